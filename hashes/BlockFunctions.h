@@ -1,0 +1,43 @@
+#pragma once
+// Block functions: the compression of one block, run by each component's
+// CompressBlock on its HashBuffer. The portable written-out rounds live in
+// the algorithm's own source; accelerated rounds live in sibling sources.
+// Which one runs is decided once, on first use, from the running CPU, and
+// kept in a function pointer; tests can force any supported path.
+
+#include <cstdint>
+#include <vector>
+
+using TMd5Block = void (*)(uint32_t State[4], const uint8_t Block[64]);
+using TSha1Block = void (*)(uint32_t State[5], const uint8_t Block[64]);
+using TSha256Block = void (*)(uint32_t State[8], const uint8_t Block[64]);
+using TSha512Block = void (*)(uint64_t State[8], const uint8_t Block[128]);
+
+// The portable rounds. Each wipes its own message schedule before it
+// returns.
+void Md5BlockPortable(uint32_t State[4], const uint8_t Block[64]);
+void Sha1BlockPortable(uint32_t State[5], const uint8_t Block[64]);
+void Sha256BlockPortable(uint32_t State[8], const uint8_t Block[64]);
+void Sha512BlockPortable(uint64_t State[8], const uint8_t Block[128]);
+
+// The block function in force for each algorithm (resolved on first call).
+extern TMd5Block Md5Block;
+extern TSha1Block Sha1Block;
+extern TSha256Block Sha256Block;
+extern TSha512Block Sha512Block;
+
+enum class THashAlgo { MD5, SHA1, SHA256, SHA512 };
+
+struct TBlockPath {
+  const char* Name;  // "portable", and the accelerated ones by their feature
+  bool Supported;    // the running CPU (and OS) can run it
+};
+
+// Every path known for Algo, fastest first, the portable one last.
+std::vector<TBlockPath> BlockPaths(THashAlgo Algo);
+// The name of the path in force (resolving it if not done yet).
+const char* ActiveBlockPath(THashAlgo Algo);
+// Test hook: puts the named path in force; nullptr returns to the automatic
+// choice. False, and nothing changed, when the path is unknown or the CPU
+// cannot run it.
+bool ForceBlockPath(THashAlgo Algo, const char* Name);

@@ -1,0 +1,16 @@
+#pragma once
+// The boundary's hash type codes (1 MD5, 2 SHA-1, 4 SHA-256, 8 SHA-512) and
+// the component class each one selects.
+#include <memory>
+
+#include "HashComponent.h"
+
+struct THashType {
+  int Code;
+  int DigestBytes;
+  int TextLength;  // hex digits of the digest text
+  const THashClass* Class;
+};
+
+// The row for Code, or nullptr when Code is not 1, 2, 4 or 8.
+const THashType* FindHashType(int Code);

@@ -1,0 +1,48 @@
+#pragma once
+// A checksum list from its bytes to its entries, without any OS call. The
+// two decodings that need the platform (strict UTF-8 and the ANSI code page)
+// are the caller's, handed in as a function.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TListEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
+
+struct TDetectedEncoding {
+  TListEncoding Encoding;
+  std::size_t MarkLength;  // bytes of the byte-order mark (0 for ANSI)
+};
+
+// EF BB BF, then FF FE, then FE FF; anything else is the ANSI code page.
+TDetectedEncoding DetectListEncoding(const uint8_t* Bytes, std::size_t Size);
+
+// UTF-16 code units kept unchanged; a last odd byte is dropped.
+std::u16string DecodeUtf16(const uint8_t* Bytes, std::size_t Size, bool BigEndian);
+
+// Lines end at CR, LF or CR LF; a NUL ends the text; a break at the very end
+// adds no empty line.
+std::vector<std::u16string> SplitLines(std::u16string_view Text);
+
+struct TFileRec {
+  std::u16string FileHash;
+  std::u16string FilePath;
+};
+
+// Trims each line (code units <= U+0020 at both ends), skips empty lines and
+// comments (first character ';' or '/'), and makes one entry per other line:
+// FileHash its first TextLength code units, FilePath what follows its first
+// '*' (all of it when there is none). Entries grow one push_back at a time.
+std::vector<TFileRec> ParseListLines(const std::vector<std::u16string>& Lines,
+                                     std::size_t TextLength);
+
+// Decodes bytes with the platform: strict UTF-8 (empty text when invalid) or
+// the ANSI code page.
+using TDecodeWithPlatform = std::u16string (*)(TListEncoding Encoding, const uint8_t* Bytes,
+                                               std::size_t Size);
+
+// The whole path from the list's bytes to its lines: mark, decoding,
+// splitting.
+std::vector<std::u16string> ListLinesFromBytes(const uint8_t* Bytes, std::size_t Size,
+                                               TDecodeWithPlatform Decode);

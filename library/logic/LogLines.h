@@ -1,0 +1,51 @@
+#pragma once
+// The lines of the verification log, composed in memory. The clock and the
+// regional settings are handed in, so that the composition is tested with
+// any moment and any locale.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TLocalTime {
+  uint16_t Year, Month, Day, Hour, Minute, Second, Milliseconds;
+};
+
+// The time settings of the locale read when the library was loaded.
+struct TTimeSettings {
+  std::u16string Separator = u":";
+  bool LeadingZero = true;     // hour in two digits
+  bool TwelveHour = false;     // 12, 1, ..., 11 and a designator
+  bool DesignatorFirst = false;  // designator before the hour
+  std::u16string AM = u"AM";
+  std::u16string PM = u"PM";
+};
+
+// The time part of a stamp: hour, separator, minutes, separator, seconds,
+// with the designator where the locale puts it.
+std::u16string ComposeTime(const TLocalTime& Time, const TTimeSettings& Settings);
+// "[" date [" " time] "]": the time is left out at exactly 00:00:00.000.
+std::u16string ComposeStamp(const TLocalTime& Time, std::u16string_view Date,
+                            const TTimeSettings& Settings);
+
+// Collects the log's lines; Stamp gives the "[...]" of the moment a line is
+// added.
+class TLogLines {
+ public:
+  explicit TLogLines(std::function<std::u16string()> Stamp);
+  // Result 0, -2, -3 or -5; Calculated is used for 0 and -2 only. Counts
+  // Ok, Bad and Missing.
+  void AddFileLine(int Result, std::u16string_view FullPath, std::u16string_view Expected,
+                   std::u16string_view Calculated);
+  void AddInterruption();
+  void AddSummary(int32_t TotalFiles, int32_t FilesProcessed);
+  // Every line followed by CR LF.
+  std::u16string Text() const;
+  const std::vector<std::u16string>& Lines() const { return fLines; }
+
+ private:
+  std::function<std::u16string()> fStamp;
+  std::vector<std::u16string> fLines;
+  int32_t fOk = 0, fMissing = 0, fBad = 0;
+};

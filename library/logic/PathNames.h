@@ -1,0 +1,24 @@
+#pragma once
+// Names and paths, as the library forms them. A backslash or a colon
+// separates folders; a forward slash does not.
+#include <string>
+#include <string_view>
+
+// The part after the last backslash or colon, or all of Path.
+std::u16string_view NameOfPath(std::u16string_view Path);
+// The part up to and including the last backslash or colon ("" if none).
+std::u16string_view FolderOfPath(std::u16string_view Path);
+// BaseFolder with one backslash appended unless it ends with one (an empty
+// BaseFolder becomes a single backslash), followed by FilePath.
+std::u16string EntryFullPath(std::u16string_view BaseFolder, std::u16string_view FilePath);
+// Where the log of the list ListPath is saved: its folder + "Hashes.log".
+std::u16string LogPathFor(std::u16string_view ListPath);
+
+// Compares two texts as the platform's locale comparison would; tests and
+// the native build use exact code-unit equality.
+using TTextEquals = bool (*)(std::u16string_view, std::u16string_view);
+bool ExactTextEquals(std::u16string_view A, std::u16string_view B);
+
+// The hash type code selected by the list's file name (its lowered
+// extension: .md5 1, .sha1 2, .sha256 4, .sha512 8), or 0 for none.
+int SelectListType(std::u16string_view ListPath, TTextEquals Equals = ExactTextEquals);

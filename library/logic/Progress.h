@@ -1,0 +1,35 @@
+#pragma once
+// Progress arithmetic in per mille. It runs on the x87 unit in extended
+// precision with rounding to nearest, halves to even, under the library's
+// own control word (TFpuScope), whatever the host has set.
+#include <cstdint>
+
+// Puts the x87 control word 0x037F in force (all exceptions masked, extended
+// precision, round to nearest) and restores the caller's word when it ends.
+// Clears pending exception flags on both edges, so nothing the library
+// computes can raise in the host. Restore() gives the host its word back
+// early, before a callback; Enter() takes the library's again after it.
+class TFpuScope {
+ public:
+  TFpuScope();
+  ~TFpuScope();
+  TFpuScope(const TFpuScope&) = delete;
+  TFpuScope& operator=(const TFpuScope&) = delete;
+  void Restore();
+  void Enter();
+
+ private:
+  uint16_t fSaved;
+};
+
+// Round to nearest, halves to even. A value that does not fit a signed
+// 32-bit integer (or is not finite) gives the x87 "integer indefinite",
+// INT32_MIN, as the unit does with invalid operation masked.
+int32_t RoundHalfEven(long double Value);
+
+// File progress: 1000 when Size is 0, otherwise Round(Done / Size * 1000).
+int32_t FileProgressPerMille(uint64_t Done, uint64_t Size);
+// CheckFileHash's overall value V = Round((F * Weight) / 100 + P).
+int32_t OverallValue(int32_t FileProgress, long double Weight, int32_t Overall);
+// The advance of the overall progress: Round(Weight * 10 + P).
+int32_t AdvancedOverall(long double Weight, int32_t Overall);
