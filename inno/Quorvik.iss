@@ -10,12 +10,13 @@
 ; the two callback types, named codes and QuorvikResultText.
 ;
 ; Text crosses the boundary as 8-bit text in the system's ANSI code page.
-; Where a PAnsiChar is asked for, pass a string literal or an AnsiString
-; variable (assign the String to it first: the compiler refuses a String
-; variable and an AnsiString(...) cast as PAnsiChar arguments). Read the
-; names that callbacks receive, and the digest text, with String(...). A name with
-; characters outside the ANSI code page does not survive that conversion,
-; so such a file is reported as missing.
+; Where a PAnsiChar is asked for, pass a String expression (a literal, a
+; variable, ExpandConstant(...)): it is converted to the ANSI code page for
+; the call. Only an AnsiString(...) cast inside the argument list is refused
+; by the compiler ("Type mismatch"); assign to a variable instead. Read the
+; names that callbacks receive, and the digest text, with String(...).
+; A name with characters outside the ANSI code page does not survive that
+; conversion, so such a file is reported as missing.
 ;
 ; When to call UnloadDLL
 ; ----------------------
