@@ -1,0 +1,235 @@
+#include "ListMaker.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+namespace {
+
+constexpr std::array<TListAlgorithm, 4> Algorithms = {{
+    {"md5", "MD5", ".md5", 1},
+    {"sha1", "SHA-1", ".sha1", 2},
+    {"sha256", "SHA-256", ".sha256", 4},
+    {"sha512", "SHA-512", ".sha512", 8},
+}};
+
+char LowerAscii(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
+
+std::string Lowered(std::string_view Text) {
+  std::string Result(Text);
+  std::transform(Result.begin(), Result.end(), Result.begin(), LowerAscii);
+  return Result;
+}
+
+// Length of the UTF-8 sequence that starts at Text[At], or 0 when it is not
+// valid. As strict as the library's decoding of a marked list: no overlong
+// forms, no surrogates, nothing above U+10FFFF. One invalid sequence would
+// make the library read the whole list as empty.
+std::size_t Utf8SequenceLength(std::string_view Text, std::size_t At) {
+  const auto Byte = [&](std::size_t I) { return static_cast<unsigned char>(Text[I]); };
+  const unsigned char Lead = Byte(At);
+  if (Lead < 0x80) return 1;
+  std::size_t Length;
+  unsigned char Low = 0x80, High = 0xBF;  // range of the second byte
+  if (Lead >= 0xC2 && Lead <= 0xDF) {
+    Length = 2;
+  } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+    Length = 3;
+    if (Lead == 0xE0) Low = 0xA0;
+    if (Lead == 0xED) High = 0x9F;
+  } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+    Length = 4;
+    if (Lead == 0xF0) Low = 0x90;
+    if (Lead == 0xF4) High = 0x8F;
+  } else {
+    return 0;
+  }
+  if (At + Length > Text.size()) return 0;
+  if (Byte(At + 1) < Low || Byte(At + 1) > High) return 0;
+  for (std::size_t I = 2; I < Length; ++I) {
+    if (Byte(At + I) < 0x80 || Byte(At + I) > 0xBF) return 0;
+  }
+  return Length;
+}
+
+// Columns a text takes on a terminal, counting one per character.
+std::size_t Columns(std::string_view Text) {
+  std::size_t Count = 0;
+  for (const char C : Text) {
+    if ((static_cast<unsigned char>(C) & 0xC0) != 0x80) ++Count;
+  }
+  return Count;
+}
+
+// The last Keep characters of Text (whole UTF-8 sequences).
+std::string_view LastColumns(std::string_view Text, std::size_t Keep) {
+  std::size_t At = Text.size();
+  std::size_t Kept = 0;
+  while (At > 0 && Kept < Keep) {
+    --At;
+    while (At > 0 && (static_cast<unsigned char>(Text[At]) & 0xC0) == 0x80) --At;
+    ++Kept;
+  }
+  return Text.substr(At);
+}
+
+std::string ProblemWith(std::string_view Component, bool Last) {
+  if (Component.empty() || Component == "." || Component == "..") {
+    return "has an empty, \".\" or \"..\" part";
+  }
+  for (std::size_t I = 0; I < Component.size();) {
+    const char C = Component[I];
+    const auto U = static_cast<unsigned char>(C);
+    if (U < 0x20 || U == 0x7F) return "holds a control character";
+    if (C == '\\') return "holds a backslash, which separates folders in a list";
+    // Windows allows none of these in a name; the library also splits names
+    // at a colon.
+    if (std::string_view("<>:\"|?*").find(C) != std::string_view::npos) {
+      return std::string("holds \"") + C + "\", which Windows does not allow in names";
+    }
+    const std::size_t Length = Utf8SequenceLength(Component, I);
+    if (Length == 0) return "is not valid UTF-8";
+    I += Length;
+  }
+  // Windows drops a trailing blank or full stop from a name, and the library
+  // trims blanks at the end of a line.
+  const char End = Component.back();
+  if (End == ' ' || End == '.') {
+    return Last ? "ends with a blank or a full stop, which Windows drops"
+                : "has a folder that ends with a blank or a full stop, which Windows drops";
+  }
+  return {};
+}
+
+int OrderKey(char C) { return C == '\\' ? -1 : static_cast<unsigned char>(C); }
+
+}  // namespace
+
+const TListAlgorithm* AlgorithmByName(std::string_view Name) {
+  std::string Key = Lowered(Name);
+  Key.erase(std::remove(Key.begin(), Key.end(), '-'), Key.end());
+  for (const TListAlgorithm& A : Algorithms) {
+    if (Key == A.Name) return &A;
+  }
+  return nullptr;
+}
+
+const TListAlgorithm* AlgorithmByListName(std::string_view ListName) {
+  const std::size_t Slash = ListName.find_last_of('/');
+  const std::string_view File = Slash == std::string_view::npos ? ListName : ListName.substr(Slash + 1);
+  const std::size_t Dot = File.find_last_of('.');
+  if (Dot == std::string_view::npos) return nullptr;
+  const std::string Extension = Lowered(File.substr(Dot));
+  for (const TListAlgorithm& A : Algorithms) {
+    if (Extension == A.Extension) return &A;
+  }
+  return nullptr;
+}
+
+TListName ListNameOf(std::string_view RelativePath) {
+  TListName Result;
+  if (RelativePath.empty()) {
+    Result.Problem = "is empty";
+    return Result;
+  }
+  if (RelativePath.front() == '/') {
+    Result.Problem = "is not relative";
+    return Result;
+  }
+  std::size_t Start = 0;
+  while (true) {
+    const std::size_t Slash = RelativePath.find('/', Start);
+    const bool Last = Slash == std::string_view::npos;
+    const std::string_view Component =
+        RelativePath.substr(Start, Last ? std::string_view::npos : Slash - Start);
+    if (std::string Problem = ProblemWith(Component, Last); !Problem.empty()) {
+      Result.Problem = std::move(Problem);
+      Result.Text.clear();
+      return Result;
+    }
+    if (!Result.Text.empty()) Result.Text += '\\';
+    Result.Text += Component;
+    if (Last) break;
+    Start = Slash + 1;
+  }
+  return Result;
+}
+
+bool ListOrderLess(std::string_view A, std::string_view B) {
+  return std::lexicographical_compare(A.begin(), A.end(), B.begin(), B.end(),
+                                      [](char X, char Y) { return OrderKey(X) < OrderKey(Y); });
+}
+
+std::optional<std::pair<std::string, std::string>> FindCaseClash(
+    const std::vector<std::string>& SortedNames) {
+  // Names that differ only in letter case need not be neighbours in byte
+  // order ("B" and "a" lie between "A" and "b"), so sort the folded forms.
+  std::vector<std::pair<std::string, std::size_t>> Folded;
+  Folded.reserve(SortedNames.size());
+  for (std::size_t I = 0; I < SortedNames.size(); ++I) {
+    Folded.emplace_back(Lowered(SortedNames[I]), I);
+  }
+  std::sort(Folded.begin(), Folded.end());
+  for (std::size_t I = 1; I < Folded.size(); ++I) {
+    if (Folded[I].first == Folded[I - 1].first) {
+      const std::size_t X = std::min(Folded[I].second, Folded[I - 1].second);
+      const std::size_t Y = std::max(Folded[I].second, Folded[I - 1].second);
+      return std::make_pair(SortedNames[X], SortedNames[Y]);
+    }
+  }
+  return std::nullopt;
+}
+
+std::string ListLine(std::string_view DigestText, std::string_view Name) {
+  std::string Line;
+  Line.reserve(DigestText.size() + Name.size() + 4);
+  Line += DigestText;
+  Line += " *";
+  Line += Name;
+  Line += "\r\n";
+  return Line;
+}
+
+std::string CommentLine(std::string_view Text) {
+  std::string Line = "; ";
+  Line += Text;
+  Line += "\r\n";
+  return Line;
+}
+
+std::string ListBytes(std::string_view Lines) {
+  const bool Ascii = std::all_of(Lines.begin(), Lines.end(),
+                                 [](char C) { return static_cast<unsigned char>(C) < 0x80; });
+  if (Ascii) return std::string(Lines);
+  std::string Bytes = "\xEF\xBB\xBF";
+  Bytes += Lines;
+  return Bytes;
+}
+
+std::string ProgressLine(uint64_t BytesDone, uint64_t BytesTotal, std::size_t FilesDone,
+                         std::size_t FilesTotal, std::string_view Name, std::size_t Width) {
+  const unsigned Percent =
+      BytesTotal == 0 ? 100u
+                      : static_cast<unsigned>(std::min<uint64_t>(BytesDone, BytesTotal) * 100 /
+                                              BytesTotal);
+  char Figures[64];
+  std::snprintf(Figures, sizeof(Figures), " %3u%%  %zu/%zu  ", Percent, FilesDone, FilesTotal);
+
+  constexpr std::size_t BarCells = 24;
+  std::string Line;
+  if (Width >= BarCells + 2 + Columns(Figures)) {
+    const std::size_t Filled = Percent * BarCells / 100;
+    Line = "[" + std::string(Filled, '#') + std::string(BarCells - Filled, '.') + "]";
+  }
+  Line += Figures;
+  if (Columns(Line) > Width) return std::string(LastColumns(Line, Width));
+
+  const std::size_t Room = Width - Columns(Line);
+  if (Columns(Name) <= Room) {
+    Line += Name;
+  } else if (Room > 3) {
+    Line += "...";
+    Line += LastColumns(Name, Room - 3);
+  }
+  return Line;
+}

@@ -1,0 +1,66 @@
+#pragma once
+// The pure part of quorvik-list: choosing the algorithm, turning a file's
+// place below the folder into the name a list carries, ordering the names,
+// and composing the list's text. No file is touched here.
+//
+// A list is read on Windows by the library: lines "HEX *relative\path",
+// folders separated by backslashes, the algorithm chosen by the list's
+// extension, the text in the ANSI code page unless a byte-order mark says
+// otherwise. Everything below serves to write lists that read back exactly.
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct TListAlgorithm {
+  const char* Name;       // as given on the command line: "md5", "sha1", ...
+  const char* Title;      // "MD5", "SHA-1", ...
+  const char* Extension;  // ".md5", ...: the library reads a list by it
+  int HashType;           // the library's hash type code: 1, 2, 4 or 8
+};
+
+// By its name, ASCII letter case ignored; "sha-256" and "sha256" are the
+// same. nullptr when unknown.
+const TListAlgorithm* AlgorithmByName(std::string_view Name);
+// By the extension of the list's file name (the part after the last '/'),
+// lowered as the library lowers it. nullptr when the name has none of the
+// four extensions: the library would read such a list as having no entries.
+const TListAlgorithm* AlgorithmByListName(std::string_view ListName);
+
+// The name a list carries for a file, from its place below the folder as a
+// relative path with '/' between the folders ("sub/file.txt" gives
+// "sub\file.txt"), or why it cannot be written so that it reads back as the
+// same file on Windows.
+struct TListName {
+  std::string Text;     // the name with backslashes; empty on a problem
+  std::string Problem;  // empty when Text is usable
+};
+TListName ListNameOf(std::string_view RelativePath);
+
+// The order of the entries: byte by byte, a folder separator before every
+// other character, so that a folder's files stay together ("a\z" comes
+// before "a-b" and "a.txt").
+bool ListOrderLess(std::string_view A, std::string_view B);
+
+// Two names that Windows would take for the same file, ASCII letter case
+// ignored, in a list already sorted by ListOrderLess; nullopt when none.
+std::optional<std::pair<std::string, std::string>> FindCaseClash(
+    const std::vector<std::string>& SortedNames);
+
+// One entry line: the digest text, a blank, an asterisk, the name, CR LF.
+std::string ListLine(std::string_view DigestText, std::string_view Name);
+// One comment line: "; " and the text, CR LF.
+std::string CommentLine(std::string_view Text);
+
+// A list's bytes from its lines. ASCII text is written as it is (it reads
+// the same in every ANSI code page); text with any other character gets a
+// UTF-8 byte-order mark, the one encoding besides UTF-16 in which the
+// library reads names independent of the machine's code page.
+std::string ListBytes(std::string_view Lines);
+
+// One line of the progress bar, at most Width columns: bar, percent of the
+// bytes, files done of all, and the current name, shortened from the left.
+std::string ProgressLine(uint64_t BytesDone, uint64_t BytesTotal, std::size_t FilesDone,
+                         std::size_t FilesTotal, std::string_view Name, std::size_t Width);

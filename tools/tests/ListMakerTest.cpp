@@ -1,0 +1,186 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "ListMaker.h"
+#include "ListText.h"
+
+namespace {
+
+struct TNameCase {
+  const char* Relative;
+  const char* Expected;  // nullptr: refused
+};
+
+TEST(ListNameOf, FormsBackslashNamesAndRefusesWhatWindowsCannotHold) {
+  const TNameCase Cases[] = {
+      {"a.txt", "a.txt"},
+      {"sub/file.bin", "sub\\file.bin"},
+      {"a/b/c/d.dat", "a\\b\\c\\d.dat"},
+      {" leading blank", " leading blank"},
+      {"#not a comment;", "#not a comment;"},
+      {"caf\xC3\xA9/\xE2\x82\xAC.txt", "caf\xC3\xA9\\\xE2\x82\xAC.txt"},
+      {"back\\slash", nullptr},
+      {"line\nbreak", nullptr},
+      {"tab\there", nullptr},
+      {"star*", nullptr},
+      {"drive:x", nullptr},
+      {"what?", nullptr},
+      {"trailing ", nullptr},
+      {"trailing.", nullptr},
+      {"folder./x", nullptr},
+      {"a//b", nullptr},
+      {"./a", nullptr},
+      {"../a", nullptr},
+      {"/abs", nullptr},
+      {"", nullptr},
+      {"bad\xFFutf8", nullptr},
+      {"overlong\xC0\xAF", nullptr},
+      {"surrogate\xED\xA0\x80", nullptr},
+      {"cut\xE2\x82", nullptr},
+  };
+  for (const TNameCase& Case : Cases) {
+    const TListName Name = ListNameOf(Case.Relative);
+    if (Case.Expected) {
+      EXPECT_EQ(Name.Text, Case.Expected) << Case.Relative;
+      EXPECT_EQ(Name.Problem, "") << Case.Relative;
+    } else {
+      EXPECT_EQ(Name.Text, "") << Case.Relative;
+      EXPECT_NE(Name.Problem, "") << Case.Relative;
+    }
+  }
+}
+
+TEST(ListOrder, KeepsEachFolderTogetherBeforeNamesThatExtendIt) {
+  std::vector<std::string> Names = {"b.txt", "a.txt", "a\\z.txt", "a-b", "A", "a\\b\\c", "a"};
+  std::sort(Names.begin(), Names.end(), [](const std::string& X, const std::string& Y) {
+    return ListOrderLess(X, Y);
+  });
+  const std::vector<std::string> Expected = {"A", "a", "a\\b\\c", "a\\z.txt", "a-b", "a.txt",
+                                             "b.txt"};
+  EXPECT_EQ(Names, Expected);
+}
+
+TEST(FindCaseClash, FindsNamesThatDifferOnlyInLetterCase) {
+  EXPECT_FALSE(FindCaseClash({"a.txt", "b.txt", "sub\\a.txt"}));
+  // Not neighbours in byte order: "B.txt" and "a.txt" lie between them.
+  const auto Clash = FindCaseClash({"A.txt", "B.txt", "a.txt"});
+  ASSERT_TRUE(Clash);
+  EXPECT_EQ(Clash->first, "A.txt");
+  EXPECT_EQ(Clash->second, "a.txt");
+  EXPECT_TRUE(FindCaseClash({"Sub\\x", "sub\\X"}));
+}
+
+TEST(Algorithms, ChosenByNameOrByTheListsExtensionAsTheLibraryDoes) {
+  struct TCase {
+    const char* Text;
+    bool ByListName;
+    int HashType;  // 0: none
+  };
+  const TCase Cases[] = {
+      {"md5", false, 1},          {"SHA-1", false, 2},          {"sha256", false, 4},
+      {"Sha-512", false, 8},      {"crc32", false, 0},          {"files.md5", true, 1},
+      {"out/SET.SHA1", true, 2},  {"x.Sha256", true, 4},        {"a.b.sha512", true, 8},
+      {"list.md5.txt", true, 0},  {"sha256", true, 0},          {"dir.md5/list", true, 0},
+      {"list.sha256.", true, 0},
+  };
+  for (const TCase& Case : Cases) {
+    const TListAlgorithm* A =
+        Case.ByListName ? AlgorithmByListName(Case.Text) : AlgorithmByName(Case.Text);
+    EXPECT_EQ(A ? A->HashType : 0, Case.HashType) << Case.Text;
+  }
+}
+
+TEST(ListText, LinesAreDigestBlankAsteriskNameCrLf) {
+  EXPECT_EQ(ListLine("900150983CD24FB0D6963F7D28E17F72", "docs\\abc.txt"),
+            "900150983CD24FB0D6963F7D28E17F72 *docs\\abc.txt\r\n");
+  EXPECT_EQ(CommentLine("made for 1.0"), "; made for 1.0\r\n");
+  EXPECT_EQ(ListBytes("AB *x\r\n"), "AB *x\r\n");
+  EXPECT_EQ(ListBytes("AB *\xC3\xA9\r\n"), "\xEF\xBB\xBF" "AB *\xC3\xA9\r\n");
+}
+
+// Decodes as the DLL does for a marked UTF-8 list and for ASCII in any ANSI
+// code page; enough for the names these tests write.
+std::u16string DecodeForTest(TListEncoding Encoding, const uint8_t* Bytes, std::size_t Size) {
+  (void)Encoding;
+  std::u16string Text;
+  for (std::size_t I = 0; I < Size;) {
+    char32_t C = Bytes[I];
+    std::size_t Length = 1;
+    if (C >= 0xF0) {
+      C = (C & 0x07) << 18 | (Bytes[I + 1] & 0x3F) << 12 | (Bytes[I + 2] & 0x3F) << 6 |
+          (Bytes[I + 3] & 0x3F);
+      Length = 4;
+    } else if (C >= 0xE0) {
+      C = (C & 0x0F) << 12 | (Bytes[I + 1] & 0x3F) << 6 | (Bytes[I + 2] & 0x3F);
+      Length = 3;
+    } else if (C >= 0xC0) {
+      C = (C & 0x1F) << 6 | (Bytes[I + 1] & 0x3F);
+      Length = 2;
+    }
+    if (C >= 0x10000) {
+      Text += static_cast<char16_t>(0xD800 + ((C - 0x10000) >> 10));
+      Text += static_cast<char16_t>(0xDC00 + ((C - 0x10000) & 0x3FF));
+    } else {
+      Text += static_cast<char16_t>(C);
+    }
+    I += Length;
+  }
+  return Text;
+}
+
+std::u16string Utf16(const std::string& Utf8) {
+  return DecodeForTest(TListEncoding::Utf8, reinterpret_cast<const uint8_t*>(Utf8.data()),
+                       Utf8.size());
+}
+
+TEST(ListText, WhatTheMakerWritesTheLibraryReadsBackAsTheSameEntries) {
+  const std::string Digest = "D41D8CD98F00B204E9800998ECF8427E";
+  const std::vector<std::string> Relatives = {
+      "plain.txt", "sub/deeper/file.bin", " leading blank.txt", "#hash;semicolon.txt",
+      "two*stars", "caf\xC3\xA9/\xF0\x9F\x93\x84.txt",
+  };
+  std::string Lines = CommentLine("made by the tests");
+  std::vector<std::string> Names;
+  for (const std::string& Relative : Relatives) {
+    const TListName Name = ListNameOf(Relative);
+    if (!Name.Problem.empty()) continue;  // "two*stars" is refused
+    Names.push_back(Name.Text);
+    Lines += ListLine(Digest, Name.Text);
+  }
+  ASSERT_EQ(Names.size(), Relatives.size() - 1);
+
+  const std::string Bytes = ListBytes(Lines);
+  const std::vector<std::u16string> Read = ListLinesFromBytes(
+      reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size(), DecodeForTest);
+  const std::vector<TFileRec> Entries = ParseListLines(Read, Digest.size());
+  ASSERT_EQ(Entries.size(), Names.size());
+  for (std::size_t I = 0; I < Names.size(); ++I) {
+    EXPECT_EQ(Entries[I].FileHash, Utf16(Digest));
+    EXPECT_EQ(Entries[I].FilePath, Utf16(Names[I])) << Names[I];
+  }
+}
+
+TEST(ProgressLine, StaysWithinTheWidthAndShortensTheNameFromTheLeft) {
+  const std::string Long = "very/long/folder/name/\xC3\xA9t\xC3\xA9/and/a/file-name.bin";
+  for (std::size_t Width = 1; Width <= 120; ++Width) {
+    const std::string Line = ProgressLine(5, 10, 3, 7, Long, Width);
+    std::size_t Columns = 0;
+    for (const char C : Line) Columns += (static_cast<unsigned char>(C) & 0xC0) != 0x80;
+    EXPECT_LE(Columns, Width);
+    // Never a cut through a character: no line starts with a continuation
+    // byte.
+    ASSERT_FALSE(Line.empty());
+    EXPECT_NE(static_cast<unsigned char>(Line[0]) & 0xC0, 0x80u) << Width;
+  }
+  const std::string Wide = ProgressLine(5, 10, 3, 7, Long, 200);
+  EXPECT_NE(Wide.find(" 50%  3/7  " + Long), std::string::npos) << Wide;
+  EXPECT_NE(Wide.find("[############............]"), std::string::npos) << Wide;
+  const std::string Narrow = ProgressLine(5, 10, 3, 7, Long, 50);
+  EXPECT_NE(Narrow.find("...file-name.bin"), std::string::npos) << Narrow;
+  EXPECT_NE(ProgressLine(0, 0, 0, 0, "", 80).find("100%"), std::string::npos);
+}
+
+}  // namespace
