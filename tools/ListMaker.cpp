@@ -85,7 +85,10 @@ std::string ProblemWith(std::string_view Component, bool Last) {
     // Windows allows none of these in a name; the library also splits names
     // at a colon.
     if (std::string_view("<>:\"|?*").find(C) != std::string_view::npos) {
-      return std::string("holds \"") + C + "\", which Windows does not allow in names";
+      std::string Problem = "holds \"";
+      Problem += C;
+      Problem += "\", which Windows does not allow in names";
+      return Problem;
     }
     const std::size_t Length = Utf8SequenceLength(Component, I);
     if (Length == 0) return "is not valid UTF-8";
@@ -219,7 +222,11 @@ std::string ProgressLine(uint64_t BytesDone, uint64_t BytesTotal, std::size_t Fi
   std::string Line;
   if (Width >= BarCells + 2 + Columns(Figures)) {
     const std::size_t Filled = Percent * BarCells / 100;
-    Line = "[" + std::string(Filled, '#') + std::string(BarCells - Filled, '.') + "]";
+    Line.reserve(Width);
+    Line += '[';
+    Line.append(Filled, '#');
+    Line.append(BarCells - Filled, '.');
+    Line += ']';
   }
   Line += Figures;
   if (Columns(Line) > Width) return std::string(LastColumns(Line, Width));

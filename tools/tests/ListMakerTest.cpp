@@ -173,13 +173,15 @@ TEST(ProgressLine, StaysWithinTheWidthAndShortensTheNameFromTheLeft) {
     // Never a cut through a character: no line starts with a continuation
     // byte.
     ASSERT_FALSE(Line.empty());
-    EXPECT_NE(static_cast<unsigned char>(Line[0]) & 0xC0, 0x80u) << Width;
+    EXPECT_NE(static_cast<unsigned char>(Line[0]) & 0xC0, 0x80) << Width;
   }
   const std::string Wide = ProgressLine(5, 10, 3, 7, Long, 200);
   EXPECT_NE(Wide.find(" 50%  3/7  " + Long), std::string::npos) << Wide;
   EXPECT_NE(Wide.find("[############............]"), std::string::npos) << Wide;
-  const std::string Narrow = ProgressLine(5, 10, 3, 7, Long, 50);
-  EXPECT_NE(Narrow.find("...file-name.bin"), std::string::npos) << Narrow;
+  const std::string Narrow = ProgressLine(5, 10, 3, 7, Long, 60);
+  EXPECT_EQ(Narrow.size(), 60u) << Narrow;
+  EXPECT_NE(Narrow.find("3/7  ..."), std::string::npos) << Narrow;
+  EXPECT_EQ(Narrow.substr(Narrow.size() - 13), "file-name.bin") << Narrow;
   EXPECT_NE(ProgressLine(0, 0, 0, 0, "", 80).find("100%"), std::string::npos);
 }
 

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Reproducible builds: two clean builds of the same sources in two different
+# build folders give the same bytes, for Quorvik.dll (win32 preset) and for
+# the list maker that the release carries (native preset). The DLL's PE
+# header also carries no link time stamp.
+set -euo pipefail
+ROOT=${ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
+source "$ROOT/scripts/test-lib.sh"
+cd "$ROOT"
+
+# Folders of different lengths and names, so that a build path embedded
+# anywhere shows up as a difference.
+A=$(mktemp -d "${TMPDIR:-/tmp}/quorvik-repro-a.XXXXXX")
+B=$(mktemp -d "${TMPDIR:-/tmp}/quorvik-reproducible-build-b.XXXXXX")
+trap 'rm -rf "$A" "$B"' EXIT
+
+for dir in "$A" "$B"; do
+  cmake --preset win32 -B "$dir/win32" >/dev/null
+  cmake --build "$dir/win32" -j "$JOBS" --target Quorvik >/dev/null
+  cmake --preset native -B "$dir/native" >/dev/null
+  cmake --build "$dir/native" -j "$JOBS" --target quorvik-list >/dev/null
+  # A second apart at least, so that a time stamp anywhere would differ.
+  sleep 1
+done
+
+failures=0
+for file in win32/Quorvik.dll native/tools/quorvik-list; do
+  if cmp -s "$A/$file" "$B/$file"; then
+    echo "reproducible: $file ($(stat -c %s "$A/$file") bytes)"
+  else
+    echo "FAILED: $file differs between two clean builds:"
+    cmp -l "$A/$file" "$B/$file" | head -n 5 || true
+    failures=$((failures + 1))
+  fi
+done
+
+stamp=$(i686-w64-mingw32-objdump -p "$A/win32/Quorvik.dll" | sed -n 's/^Time\/Date[[:space:]]*//p')
+case "$stamp" in
+  *1970*) echo "reproducible: no link time stamp ($stamp)" ;;
+  *) echo "FAILED: the DLL carries a link time stamp: $stamp"; failures=$((failures + 1)) ;;
+esac
+
+[ "$failures" -eq 0 ]
