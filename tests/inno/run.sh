@@ -1,0 +1,173 @@
+#!/usr/bin/env bash
+# Runs Quorvik.dll inside the real host: every script in tests/inno/cases and
+# every example in inno/examples is compiled with the pinned Inno Setup
+# compiler under Wine, run silently, and what it wrote is checked.
+#
+#   tests/inno/run.sh DLL [WORK_DIR]
+#
+# WORK_DIR (default build/inno) receives the fixtures, one folder per script
+# and, unless WINEPREFIX is set, the Wine prefix.
+#
+# A script writes its result file through /out=: lines "ok <what>" and
+# "fail <what>: expected X got Y", records of its own for a checker, and
+# "done" as its last line (a result without it means the setup died on the
+# way). A checker NAME.check beside the script (Python) can prepare the
+# script's fixtures before the run ("prepare CASE_DIR DATA_DIR") and compare
+# the records afterwards ("check CASE_DIR DATA_DIR"), printing ok/fail lines
+# of its own. It may leave extra compiler and setup arguments, one a line, in
+# CASE_DIR/iscc.args and CASE_DIR/setup.args.
+#
+# A script with a line beginning "; PENDING:" tests something the DLL does
+# not do yet: its failures are reported as "pending", not counted; once it
+# passes in full it counts as failed until that line is removed.
+#
+# The last line of output is "N passed, M failed"; the exit status is
+# non-zero when M > 0.
+set -uo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+if [ $# -lt 1 ] || [ ! -f "$1" ]; then
+  echo "usage: $0 DLL [WORK_DIR]" >&2
+  exit 2
+fi
+dll=$(readlink -f "$1")
+work=$(mkdir -p "${2:-$root/build/inno}" && cd "${2:-$root/build/inno}" && pwd)
+iscc=$root/node_modules/innosetup/bin/ISCC.exe
+
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+if [ -z "${WINEPREFIX:-}" ]; then
+  export WINEPREFIX=$work/wineprefix
+  own_server=1
+fi
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+if [ "${own_server:-0}" = 1 ]; then
+  wineserver -p
+  trap 'wineserver -k 2>/dev/null || true' EXIT
+fi
+
+# Z: maps the Unix root in every prefix; the host wants backslashes.
+winpath() { local p; p=$(readlink -f "$1"); printf 'Z:%s' "${p//\//\\}"; }
+
+passed=0
+failed=0
+pending=0
+
+# The shared fixtures and their digests, computed by the system's tools.
+data=$work/data
+rm -rf "$data"
+mkdir -p "$data/folder"
+: >"$data/empty.bin"
+printf 'abc' >"$data/abc.txt"
+for size in 131072 300000 307200; do
+  seq 1 1000000 | head -c "$size" >"$data/$size.bin"
+done
+for f in empty.bin abc.txt 131072.bin 300000.bin 307200.bin; do
+  for t in 1:md5sum 2:sha1sum 4:sha256sum 8:sha512sum; do
+    printf '%s %s %s\n' "$f" "${t%%:*}" \
+      "$("${t#*:}" "$data/$f" | cut -d' ' -f1 | tr a-f A-F)"
+  done
+done >"$data/digests.txt"
+
+# run_script SCRIPT CHECKER: compiles, runs and checks one script.
+run_script() {
+  local script=$1 checker=$2 name cdir result
+  name=$(basename "$script" .iss)
+  cdir=$work/cases/$name
+  rm -rf "$cdir"
+  mkdir -p "$cdir"
+  local is_pending=0 problems=() lines=()
+  grep -q '^; PENDING:' "$script" && is_pending=1
+
+  if [ -f "$checker" ] && ! python3 "$checker" prepare "$cdir" "$data" >"$cdir/prepare.txt" 2>&1; then
+    problems+=("$name: fixtures could not be prepared: $(tail -n 1 "$cdir/prepare.txt")")
+  fi
+  local iscc_args=() setup_args=()
+  [ -f "$cdir/iscc.args" ] && mapfile -t iscc_args <"$cdir/iscc.args"
+  [ -f "$cdir/setup.args" ] && mapfile -t setup_args <"$cdir/setup.args"
+
+  if [ ${#problems[@]} -eq 0 ] &&
+     ! wine "$iscc" /Q "/O$(winpath "$cdir")\\out" /Fsetup \
+         "/I$(winpath "$root/inno");$(winpath "$here/cases")" \
+         "/DQuorvikDll=$(winpath "$dll")" "${iscc_args[@]}" "$(winpath "$script")" \
+         >"$cdir/compile.txt" 2>&1; then
+    problems+=("$name: does not compile: $(tr -d '\r' <"$cdir/compile.txt" | grep -v '^$' | head -n 3 | tr '\n' ' ')")
+  fi
+
+  result=$cdir/result.txt
+  if [ ${#problems[@]} -eq 0 ]; then
+    # Setup exits with 1 when InitializeSetup answers False, as the cases
+    # do once they have written their result: the exit status says nothing.
+    timeout 600 wine "$cdir/out/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART \
+      "/LOG=$(winpath "$cdir")\\setup.log" "/out=$(winpath "$cdir")\\result.txt" \
+      "/data=$(winpath "$data")" "/work=$(winpath "$cdir")" "${setup_args[@]}" \
+      >"$cdir/run.txt" 2>&1
+    local rc=$?
+    if [ ! -f "$result" ]; then
+      problems+=("$name: the setup wrote no result (exit status $rc)")
+    else
+      tr -d '\r' <"$result" >"$cdir/result.lf"
+      while IFS= read -r line; do
+        case $line in
+          ok\ *|fail\ *) lines+=("$line") ;;
+        esac
+      done <"$cdir/result.lf"
+      if [ "$(tail -n 1 "$cdir/result.lf")" != done ]; then
+        problems+=("$name: the setup stopped before its end (exit status $rc)")
+      fi
+    fi
+    if [ -f "$checker" ] && [ -f "$result" ]; then
+      while IFS= read -r line; do
+        lines+=("$line")
+      done < <(python3 "$checker" check "$cdir" "$data" 2>&1)
+    fi
+  fi
+
+  local case_failed=0
+  for line in "${lines[@]}"; do
+    case $line in
+      ok\ *)
+        [ $is_pending = 1 ] || passed=$((passed + 1))
+        echo "ok $name: ${line#ok }" ;;
+      fail\ *)
+        case_failed=1
+        problems+=("$name: ${line#fail }") ;;
+      *)
+        case_failed=1
+        problems+=("$name: checker said: $line") ;;
+    esac
+  done
+  [ ${#lines[@]} -eq 0 ] && [ ${#problems[@]} -eq 0 ] && problems+=("$name: made no check at all")
+
+  if [ $is_pending = 1 ]; then
+    if [ ${#problems[@]} -eq 0 ] && [ $case_failed = 0 ]; then
+      failed=$((failed + 1))
+      echo "fail $name: passes in full but is still marked PENDING; remove that line from $(basename "$script")"
+    else
+      pending=$((pending + 1))
+      echo "pending $name ($(grep -m1 '^; PENDING:' "$script" | cut -c12-)): ${problems[0]#"$name: "}"
+    fi
+    return
+  fi
+  for p in "${problems[@]}"; do
+    failed=$((failed + 1))
+    echo "fail $p"
+  done
+}
+
+for script in "$here"/cases/*.iss; do
+  [ "$(basename "$script")" = TestLib.iss ] && continue
+  run_script "$script" "${script%.iss}.check"
+done
+for script in "$root"/inno/examples/*.iss; do
+  [ -f "$script" ] || continue
+  run_script "$script" "$here/examples/$(basename "$script" .iss).check"
+done
+
+[ $pending -gt 0 ] && echo "$pending pending"
+echo "$passed passed, $failed failed"
+[ $failed -eq 0 ]
