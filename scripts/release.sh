@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Makes the release package:
+#   dist/quorvik-<version>.zip     Quorvik.dll, the include file and the
+#                                  examples, the list maker for Linux,
+#                                  README, LICENSE, CHANGELOG
+#   dist/quorvik-<version>.sha256  a SHA-256 list of the zip's files, in the
+#                                  library's own list format
+# From clean builds in build/release/, so the package depends only on the
+# sources. The zip is deterministic: every entry carries the time of the
+# last commit (SOURCE_DATE_EPOCH), fixed permissions, no owner, and the
+# entries are sorted.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+ROOT=$PWD
+JOBS=$(nproc)
+
+version=$(sed -n 's/^project(Quorvik VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
+[ -n "$version" ] || { echo "release: no version in CMakeLists.txt"; exit 1; }
+name="quorvik-$version"
+export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+# Zip keeps times as local time; one zone for everybody.
+export TZ=UTC
+
+if [ -n "$(git status --porcelain --untracked-files=no -- . 2>/dev/null)" ]; then
+  echo "release: warning: the working tree has changes that are not committed;" \
+       "the package holds them but cannot be made again from the commit"
+fi
+
+# Clean builds of just what the package carries.
+BUILD="$ROOT/build/release"
+rm -rf "$BUILD"
+cmake --preset win32 -B "$BUILD/win32" >/dev/null
+cmake --build "$BUILD/win32" -j "$JOBS" --target Quorvik
+cmake --preset native -B "$BUILD/native" -DQUORVIK_BENCH=OFF >/dev/null
+cmake --build "$BUILD/native" -j "$JOBS" --target quorvik-list
+LIST_MAKER="$BUILD/native/tools/quorvik-list"
+
+# The package's tree, from the files that git knows (no compiled setups or
+# other leftovers from the examples' folders).
+STAGE="$ROOT/dist/stage"
+rm -rf "$STAGE" "$ROOT/dist/$name.zip" "$ROOT/dist/$name.sha256"
+mkdir -p "$STAGE/$name"
+mapfile -t shipped < <(git ls-files -- inno/Quorvik.iss inno/examples docs README.md LICENSE CHANGELOG.md)
+for f in inno/Quorvik.iss README.md LICENSE CHANGELOG.md; do
+  printf '%s\n' "${shipped[@]}" | grep -qx "$f" || { echo "release: $f is not in git"; exit 1; }
+done
+for f in "${shipped[@]}"; do
+  [ -f "$f" ] || continue  # removed in the working tree
+  mkdir -p "$STAGE/$name/$(dirname "$f")"
+  cp "$f" "$STAGE/$name/$f"
+done
+cp "$BUILD/win32/Quorvik.dll" "$STAGE/$name/Quorvik.dll"
+mkdir -p "$STAGE/$name/linux-x86_64"
+cp "$LIST_MAKER" "$STAGE/$name/linux-x86_64/quorvik-list"
+
+find "$STAGE/$name" -type d -exec chmod 755 {} +
+find "$STAGE/$name" -type f -exec chmod 644 {} +
+chmod 755 "$STAGE/$name/linux-x86_64/quorvik-list"
+find "$STAGE/$name" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
+
+# -X leaves out owners and the extra time fields; entries in byte order.
+(cd "$STAGE" && find "$name" -print | LC_ALL=C sort | zip -X -q -@ "$ROOT/dist/$name.zip")
+
+# The list names the files as they lie after unpacking the zip: give the
+# folder you unpacked it into as the base folder.
+"$LIST_MAKER" -q --no-progress \
+  -c "SHA-256 of the files of $name.zip, relative to the folder it is unpacked into" \
+  -o "$ROOT/dist/$name.sha256" "$STAGE"
+
+# The package checks out: what unpacks from the zip gives the same list.
+CHECK=$(mktemp -d)
+trap 'rm -rf "$CHECK"' EXIT
+unzip -q "$ROOT/dist/$name.zip" -d "$CHECK/unpacked"
+"$LIST_MAKER" -q --no-progress \
+  -c "SHA-256 of the files of $name.zip, relative to the folder it is unpacked into" \
+  -o "$CHECK/again.sha256" "$CHECK/unpacked"
+cmp -s "$CHECK/again.sha256" "$ROOT/dist/$name.sha256" \
+  || { echo "release: the unpacked zip does not match its list"; exit 1; }
+rm -rf "$STAGE"
+
+echo "release: dist/$name.zip ($(stat -c %s "dist/$name.zip") bytes, $(grep -c ' \*' "dist/$name.sha256") files)"
+echo "release: dist/$name.sha256"
