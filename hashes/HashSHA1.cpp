@@ -1,0 +1,228 @@
+#include "HashSHA1.h"
+
+#include <bit>
+#include <cstring>
+
+#include "BlockFunctions.h"
+#include "HashIds.h"
+
+// Words are moved between memory and numbers with memcpy and a byte swap.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+// Reverses the byte order of a word: little-endian memory words to the
+// standard's big-endian words and back.
+inline uint32_t ByteSwap32(uint32_t X) { return __builtin_bswap32(X); }
+
+inline uint32_t RotateLeft(uint32_t X, int N) { return (X << N) | (X >> (32 - N)); }
+
+inline uint32_t Ch(uint32_t X, uint32_t Y, uint32_t Z) { return Z ^ (X & (Y ^ Z)); }
+inline uint32_t Parity(uint32_t X, uint32_t Y, uint32_t Z) { return X ^ Y ^ Z; }
+// (x & y) | (x & z) | (y & z); the two terms share no bit, so + joins them.
+inline uint32_t Maj(uint32_t X, uint32_t Y, uint32_t Z) { return (X & Y) + (Z & (X ^ Y)); }
+
+// e = (a <<< 5) + f(b, c, d) + e + K + W[t]; the old b becomes b <<< 30.
+// The roles of the variables rotate from step to step instead of moving the
+// values. a is the newest word, so it is added last.
+#define STEP(f, a, b, c, d, e, w, k) \
+  e += (w) + (k);                    \
+  e += f(b, c, d);                   \
+  e += RotateLeft(a, 5);             \
+  b = RotateLeft(b, 30)
+#define STEP_CH(a, b, c, d, e, w, k) STEP(Ch, a, b, c, d, e, w, k)
+#define STEP_PARITY(a, b, c, d, e, w, k) STEP(Parity, a, b, c, d, e, w, k)
+#define STEP_MAJ(a, b, c, d, e, w, k) STEP(Maj, a, b, c, d, e, w, k)
+
+const uint8_t TestDigest1[20] = {0xa9, 0x99, 0x3e, 0x36, 0x47, 0x06, 0x81, 0x6a, 0xba, 0x3e, 0x25, 0x71, 0x78, 0x50, 0xc2, 0x6c, 0x9c, 0xd0, 0xd8, 0x9d};
+const uint8_t TestDigest2[20] = {0x84, 0x98, 0x3e, 0x44, 0x1c, 0x3b, 0xd2, 0x6e, 0xba, 0xae, 0x4a, 0xa1, 0xf9, 0x51, 0x29, 0xe5, 0xe5, 0x46, 0x70, 0xf1};
+
+bool ClassSelfTest() {
+  THashSHA1 Hash;
+  uint8_t Digest[20];
+  Hash.Init();
+  Hash.UpdateStr(std::string_view("abc"));
+  Hash.Final(Digest);
+  const bool First = std::memcmp(Digest, TestDigest1, sizeof(Digest)) == 0;
+  Hash.Init();
+  Hash.UpdateStr(std::string_view("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"));
+  Hash.Final(Digest);
+  const bool Second = std::memcmp(Digest, TestDigest2, sizeof(Digest)) == 0;
+  return First && Second;
+}
+
+std::unique_ptr<THashComponent> ClassCreate() { return std::make_unique<THashSHA1>(); }
+
+const THashClass SHA1Class = {HashIds::HASH_SHA1, "SHA1", 160, ClassSelfTest, ClassCreate};
+
+}  // namespace
+
+void Sha1BlockPortable(uint32_t State[5], const uint8_t Block[64]) {
+  uint32_t W[80];
+  std::memcpy(W, Block, 64);
+  for (int t = 0; t < 16; ++t) W[t] = ByteSwap32(W[t]);
+  for (int t = 16; t < 80; ++t) W[t] = RotateLeft(W[t - 3] ^ W[t - 8] ^ W[t - 14] ^ W[t - 16], 1);
+  uint32_t a = State[0], b = State[1], c = State[2], d = State[3], e = State[4];
+
+  STEP_CH(a, b, c, d, e, W[0], 0x5a827999);
+  STEP_CH(e, a, b, c, d, W[1], 0x5a827999);
+  STEP_CH(d, e, a, b, c, W[2], 0x5a827999);
+  STEP_CH(c, d, e, a, b, W[3], 0x5a827999);
+  STEP_CH(b, c, d, e, a, W[4], 0x5a827999);
+  STEP_CH(a, b, c, d, e, W[5], 0x5a827999);
+  STEP_CH(e, a, b, c, d, W[6], 0x5a827999);
+  STEP_CH(d, e, a, b, c, W[7], 0x5a827999);
+  STEP_CH(c, d, e, a, b, W[8], 0x5a827999);
+  STEP_CH(b, c, d, e, a, W[9], 0x5a827999);
+  STEP_CH(a, b, c, d, e, W[10], 0x5a827999);
+  STEP_CH(e, a, b, c, d, W[11], 0x5a827999);
+  STEP_CH(d, e, a, b, c, W[12], 0x5a827999);
+  STEP_CH(c, d, e, a, b, W[13], 0x5a827999);
+  STEP_CH(b, c, d, e, a, W[14], 0x5a827999);
+  STEP_CH(a, b, c, d, e, W[15], 0x5a827999);
+  STEP_CH(e, a, b, c, d, W[16], 0x5a827999);
+  STEP_CH(d, e, a, b, c, W[17], 0x5a827999);
+  STEP_CH(c, d, e, a, b, W[18], 0x5a827999);
+  STEP_CH(b, c, d, e, a, W[19], 0x5a827999);
+  STEP_PARITY(a, b, c, d, e, W[20], 0x6ed9eba1);
+  STEP_PARITY(e, a, b, c, d, W[21], 0x6ed9eba1);
+  STEP_PARITY(d, e, a, b, c, W[22], 0x6ed9eba1);
+  STEP_PARITY(c, d, e, a, b, W[23], 0x6ed9eba1);
+  STEP_PARITY(b, c, d, e, a, W[24], 0x6ed9eba1);
+  STEP_PARITY(a, b, c, d, e, W[25], 0x6ed9eba1);
+  STEP_PARITY(e, a, b, c, d, W[26], 0x6ed9eba1);
+  STEP_PARITY(d, e, a, b, c, W[27], 0x6ed9eba1);
+  STEP_PARITY(c, d, e, a, b, W[28], 0x6ed9eba1);
+  STEP_PARITY(b, c, d, e, a, W[29], 0x6ed9eba1);
+  STEP_PARITY(a, b, c, d, e, W[30], 0x6ed9eba1);
+  STEP_PARITY(e, a, b, c, d, W[31], 0x6ed9eba1);
+  STEP_PARITY(d, e, a, b, c, W[32], 0x6ed9eba1);
+  STEP_PARITY(c, d, e, a, b, W[33], 0x6ed9eba1);
+  STEP_PARITY(b, c, d, e, a, W[34], 0x6ed9eba1);
+  STEP_PARITY(a, b, c, d, e, W[35], 0x6ed9eba1);
+  STEP_PARITY(e, a, b, c, d, W[36], 0x6ed9eba1);
+  STEP_PARITY(d, e, a, b, c, W[37], 0x6ed9eba1);
+  STEP_PARITY(c, d, e, a, b, W[38], 0x6ed9eba1);
+  STEP_PARITY(b, c, d, e, a, W[39], 0x6ed9eba1);
+  STEP_MAJ(a, b, c, d, e, W[40], 0x8f1bbcdc);
+  STEP_MAJ(e, a, b, c, d, W[41], 0x8f1bbcdc);
+  STEP_MAJ(d, e, a, b, c, W[42], 0x8f1bbcdc);
+  STEP_MAJ(c, d, e, a, b, W[43], 0x8f1bbcdc);
+  STEP_MAJ(b, c, d, e, a, W[44], 0x8f1bbcdc);
+  STEP_MAJ(a, b, c, d, e, W[45], 0x8f1bbcdc);
+  STEP_MAJ(e, a, b, c, d, W[46], 0x8f1bbcdc);
+  STEP_MAJ(d, e, a, b, c, W[47], 0x8f1bbcdc);
+  STEP_MAJ(c, d, e, a, b, W[48], 0x8f1bbcdc);
+  STEP_MAJ(b, c, d, e, a, W[49], 0x8f1bbcdc);
+  STEP_MAJ(a, b, c, d, e, W[50], 0x8f1bbcdc);
+  STEP_MAJ(e, a, b, c, d, W[51], 0x8f1bbcdc);
+  STEP_MAJ(d, e, a, b, c, W[52], 0x8f1bbcdc);
+  STEP_MAJ(c, d, e, a, b, W[53], 0x8f1bbcdc);
+  STEP_MAJ(b, c, d, e, a, W[54], 0x8f1bbcdc);
+  STEP_MAJ(a, b, c, d, e, W[55], 0x8f1bbcdc);
+  STEP_MAJ(e, a, b, c, d, W[56], 0x8f1bbcdc);
+  STEP_MAJ(d, e, a, b, c, W[57], 0x8f1bbcdc);
+  STEP_MAJ(c, d, e, a, b, W[58], 0x8f1bbcdc);
+  STEP_MAJ(b, c, d, e, a, W[59], 0x8f1bbcdc);
+  STEP_PARITY(a, b, c, d, e, W[60], 0xca62c1d6);
+  STEP_PARITY(e, a, b, c, d, W[61], 0xca62c1d6);
+  STEP_PARITY(d, e, a, b, c, W[62], 0xca62c1d6);
+  STEP_PARITY(c, d, e, a, b, W[63], 0xca62c1d6);
+  STEP_PARITY(b, c, d, e, a, W[64], 0xca62c1d6);
+  STEP_PARITY(a, b, c, d, e, W[65], 0xca62c1d6);
+  STEP_PARITY(e, a, b, c, d, W[66], 0xca62c1d6);
+  STEP_PARITY(d, e, a, b, c, W[67], 0xca62c1d6);
+  STEP_PARITY(c, d, e, a, b, W[68], 0xca62c1d6);
+  STEP_PARITY(b, c, d, e, a, W[69], 0xca62c1d6);
+  STEP_PARITY(a, b, c, d, e, W[70], 0xca62c1d6);
+  STEP_PARITY(e, a, b, c, d, W[71], 0xca62c1d6);
+  STEP_PARITY(d, e, a, b, c, W[72], 0xca62c1d6);
+  STEP_PARITY(c, d, e, a, b, W[73], 0xca62c1d6);
+  STEP_PARITY(b, c, d, e, a, W[74], 0xca62c1d6);
+  STEP_PARITY(a, b, c, d, e, W[75], 0xca62c1d6);
+  STEP_PARITY(e, a, b, c, d, W[76], 0xca62c1d6);
+  STEP_PARITY(d, e, a, b, c, W[77], 0xca62c1d6);
+  STEP_PARITY(c, d, e, a, b, W[78], 0xca62c1d6);
+  STEP_PARITY(b, c, d, e, a, W[79], 0xca62c1d6);
+
+  State[0] += a;
+  State[1] += b;
+  State[2] += c;
+  State[3] += d;
+  State[4] += e;
+  WipeBytes(W, sizeof(W));
+}
+
+const THashClass& THashSHA1::ClassInfo() { return SHA1Class; }
+
+THashSHA1::~THashSHA1() {
+  if (fInitialized) Burn();
+}
+
+int THashSHA1::GetId() const { return ClassInfo().Id; }
+std::string THashSHA1::GetAlgorithm() const { return ClassInfo().Algorithm; }
+int THashSHA1::GetHashSize() const { return ClassInfo().HashSize; }
+bool THashSHA1::SelfTest() const { return ClassInfo().SelfTest(); }
+
+void THashSHA1::Init() {
+  Burn();
+  CurrentHash[0] = 0x67452301;
+  CurrentHash[1] = 0xefcdab89;
+  CurrentHash[2] = 0x98badcfe;
+  CurrentHash[3] = 0x10325476;
+  CurrentHash[4] = 0xc3d2e1f0;
+  fInitialized = true;
+}
+
+void THashSHA1::Burn() {
+  // Run from the destructor too, where stores to the dying object could be
+  // dropped as dead: the plain stores come before the calls to WipeBytes,
+  // which the compiler must assume read them.
+  fInitialized = false;
+  LenHi = 0;
+  LenLo = 0;
+  Index = 0;
+  WipeBytes(CurrentHash, sizeof(CurrentHash));
+  WipeBytes(HashBuffer, sizeof(HashBuffer));
+}
+
+void THashSHA1::Update(const void* Buffer, uint32_t Size) {
+  if (!fInitialized) [[unlikely]]
+    RaiseNotInitialized();
+  const uint32_t Bits = Size << 3;
+  LenHi += Size >> 29;
+  LenLo += Bits;
+  if (LenLo < Bits) ++LenHi;
+  const uint8_t* Bytes = static_cast<const uint8_t*>(Buffer);
+  while (Size > 0) {
+    const uint32_t Room = 64 - Index;
+    if (Size < Room) {
+      std::memcpy(HashBuffer + Index, Bytes, Size);
+      Index += Size;
+      return;
+    }
+    std::memcpy(HashBuffer + Index, Bytes, Room);
+    Bytes += Room;
+    Size -= Room;
+    CompressBlock();
+  }
+}
+
+void THashSHA1::Final(void* Digest) {
+  if (!fInitialized) [[unlikely]]
+    RaiseNotInitialized();
+  HashBuffer[Index] = 0x80;
+  if (Index >= 56) CompressBlock();
+  const uint32_t Length[2] = {ByteSwap32(LenHi), ByteSwap32(LenLo)};
+  std::memcpy(HashBuffer + 56, Length, sizeof(Length));
+  CompressBlock();
+  for (uint32_t& H : CurrentHash) H = ByteSwap32(H);
+  std::memcpy(Digest, CurrentHash, sizeof(CurrentHash));
+  Burn();
+}
+
+void THashSHA1::CompressBlock() {
+  Sha1Block(CurrentHash, HashBuffer);
+  Index = 0;
+  std::memset(HashBuffer, 0, sizeof(HashBuffer));
+}

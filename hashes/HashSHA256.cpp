@@ -1,0 +1,226 @@
+#include "HashSHA256.h"
+
+#include <bit>
+#include <cstring>
+
+#include "BlockFunctions.h"
+#include "HashIds.h"
+
+// Words are moved between memory and numbers with memcpy and a byte swap.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+// Reverses the byte order of a word: little-endian memory words to the
+// standard's big-endian words and back.
+inline uint32_t ByteSwap32(uint32_t X) { return __builtin_bswap32(X); }
+
+inline uint32_t RotateRight(uint32_t X, int N) { return (X >> N) | (X << (32 - N)); }
+
+inline uint32_t Ch(uint32_t X, uint32_t Y, uint32_t Z) { return Z ^ (X & (Y ^ Z)); }
+// (x & y) ^ (x & z) ^ (y & z); the two terms share no bit, so + joins them.
+inline uint32_t Maj(uint32_t X, uint32_t Y, uint32_t Z) { return (X & Y) + (Z & (X ^ Y)); }
+inline uint32_t BigSigma0(uint32_t X) {
+  return RotateRight(X, 2) ^ RotateRight(X, 13) ^ RotateRight(X, 22);
+}
+inline uint32_t BigSigma1(uint32_t X) {
+  return RotateRight(X, 6) ^ RotateRight(X, 11) ^ RotateRight(X, 25);
+}
+inline uint32_t SmallSigma0(uint32_t X) { return RotateRight(X, 7) ^ RotateRight(X, 18) ^ (X >> 3); }
+inline uint32_t SmallSigma1(uint32_t X) {
+  return RotateRight(X, 17) ^ RotateRight(X, 19) ^ (X >> 10);
+}
+
+// T1 = h + Σ1(e) + Ch(e, f, g) + K + W[t]; d += T1; h = T1 + Σ0(a) + Maj(a, b, c).
+// The roles of the variables rotate from round to round instead of moving
+// the values: the new e is the old d and the new a the old h.
+#define ROUND(a, b, c, d, e, f, g, h, w, k)  \
+  h += (w) + (k) + Ch(e, f, g) + BigSigma1(e); \
+  d += h;                                    \
+  h += BigSigma0(a) + Maj(a, b, c)
+
+const uint8_t TestDigest1[32] = {0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40, 0xde, 0x5d, 0xae, 0x22, 0x23, 0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17, 0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad};
+const uint8_t TestDigest2[32] = {0x24, 0x8d, 0x6a, 0x61, 0xd2, 0x06, 0x38, 0xb8, 0xe5, 0xc0, 0x26, 0x93, 0x0c, 0x3e, 0x60, 0x39, 0xa3, 0x3c, 0xe4, 0x59, 0x64, 0xff, 0x21, 0x67, 0xf6, 0xec, 0xed, 0xd4, 0x19, 0xdb, 0x06, 0xc1};
+
+bool ClassSelfTest() {
+  THashSHA256 Hash;
+  uint8_t Digest[32];
+  Hash.Init();
+  Hash.UpdateStr(std::string_view("abc"));
+  Hash.Final(Digest);
+  const bool First = std::memcmp(Digest, TestDigest1, sizeof(Digest)) == 0;
+  Hash.Init();
+  Hash.UpdateStr(std::string_view("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"));
+  Hash.Final(Digest);
+  const bool Second = std::memcmp(Digest, TestDigest2, sizeof(Digest)) == 0;
+  return First && Second;
+}
+
+std::unique_ptr<THashComponent> ClassCreate() { return std::make_unique<THashSHA256>(); }
+
+const THashClass SHA256Class = {HashIds::HASH_SHA256, "SHA256", 256, ClassSelfTest, ClassCreate};
+
+}  // namespace
+
+void Sha256BlockPortable(uint32_t State[8], const uint8_t Block[64]) {
+  uint32_t W[64];
+  std::memcpy(W, Block, 64);
+  for (int t = 0; t < 16; ++t) W[t] = ByteSwap32(W[t]);
+  for (int t = 16; t < 64; ++t) {
+    W[t] = SmallSigma1(W[t - 2]) + W[t - 7] + SmallSigma0(W[t - 15]) + W[t - 16];
+  }
+  uint32_t a = State[0], b = State[1], c = State[2], d = State[3];
+  uint32_t e = State[4], f = State[5], g = State[6], h = State[7];
+
+  ROUND(a, b, c, d, e, f, g, h, W[0], 0x428a2f98u);
+  ROUND(h, a, b, c, d, e, f, g, W[1], 0x71374491u);
+  ROUND(g, h, a, b, c, d, e, f, W[2], 0xb5c0fbcfu);
+  ROUND(f, g, h, a, b, c, d, e, W[3], 0xe9b5dba5u);
+  ROUND(e, f, g, h, a, b, c, d, W[4], 0x3956c25bu);
+  ROUND(d, e, f, g, h, a, b, c, W[5], 0x59f111f1u);
+  ROUND(c, d, e, f, g, h, a, b, W[6], 0x923f82a4u);
+  ROUND(b, c, d, e, f, g, h, a, W[7], 0xab1c5ed5u);
+  ROUND(a, b, c, d, e, f, g, h, W[8], 0xd807aa98u);
+  ROUND(h, a, b, c, d, e, f, g, W[9], 0x12835b01u);
+  ROUND(g, h, a, b, c, d, e, f, W[10], 0x243185beu);
+  ROUND(f, g, h, a, b, c, d, e, W[11], 0x550c7dc3u);
+  ROUND(e, f, g, h, a, b, c, d, W[12], 0x72be5d74u);
+  ROUND(d, e, f, g, h, a, b, c, W[13], 0x80deb1feu);
+  ROUND(c, d, e, f, g, h, a, b, W[14], 0x9bdc06a7u);
+  ROUND(b, c, d, e, f, g, h, a, W[15], 0xc19bf174u);
+  ROUND(a, b, c, d, e, f, g, h, W[16], 0xe49b69c1u);
+  ROUND(h, a, b, c, d, e, f, g, W[17], 0xefbe4786u);
+  ROUND(g, h, a, b, c, d, e, f, W[18], 0x0fc19dc6u);
+  ROUND(f, g, h, a, b, c, d, e, W[19], 0x240ca1ccu);
+  ROUND(e, f, g, h, a, b, c, d, W[20], 0x2de92c6fu);
+  ROUND(d, e, f, g, h, a, b, c, W[21], 0x4a7484aau);
+  ROUND(c, d, e, f, g, h, a, b, W[22], 0x5cb0a9dcu);
+  ROUND(b, c, d, e, f, g, h, a, W[23], 0x76f988dau);
+  ROUND(a, b, c, d, e, f, g, h, W[24], 0x983e5152u);
+  ROUND(h, a, b, c, d, e, f, g, W[25], 0xa831c66du);
+  ROUND(g, h, a, b, c, d, e, f, W[26], 0xb00327c8u);
+  ROUND(f, g, h, a, b, c, d, e, W[27], 0xbf597fc7u);
+  ROUND(e, f, g, h, a, b, c, d, W[28], 0xc6e00bf3u);
+  ROUND(d, e, f, g, h, a, b, c, W[29], 0xd5a79147u);
+  ROUND(c, d, e, f, g, h, a, b, W[30], 0x06ca6351u);
+  ROUND(b, c, d, e, f, g, h, a, W[31], 0x14292967u);
+  ROUND(a, b, c, d, e, f, g, h, W[32], 0x27b70a85u);
+  ROUND(h, a, b, c, d, e, f, g, W[33], 0x2e1b2138u);
+  ROUND(g, h, a, b, c, d, e, f, W[34], 0x4d2c6dfcu);
+  ROUND(f, g, h, a, b, c, d, e, W[35], 0x53380d13u);
+  ROUND(e, f, g, h, a, b, c, d, W[36], 0x650a7354u);
+  ROUND(d, e, f, g, h, a, b, c, W[37], 0x766a0abbu);
+  ROUND(c, d, e, f, g, h, a, b, W[38], 0x81c2c92eu);
+  ROUND(b, c, d, e, f, g, h, a, W[39], 0x92722c85u);
+  ROUND(a, b, c, d, e, f, g, h, W[40], 0xa2bfe8a1u);
+  ROUND(h, a, b, c, d, e, f, g, W[41], 0xa81a664bu);
+  ROUND(g, h, a, b, c, d, e, f, W[42], 0xc24b8b70u);
+  ROUND(f, g, h, a, b, c, d, e, W[43], 0xc76c51a3u);
+  ROUND(e, f, g, h, a, b, c, d, W[44], 0xd192e819u);
+  ROUND(d, e, f, g, h, a, b, c, W[45], 0xd6990624u);
+  ROUND(c, d, e, f, g, h, a, b, W[46], 0xf40e3585u);
+  ROUND(b, c, d, e, f, g, h, a, W[47], 0x106aa070u);
+  ROUND(a, b, c, d, e, f, g, h, W[48], 0x19a4c116u);
+  ROUND(h, a, b, c, d, e, f, g, W[49], 0x1e376c08u);
+  ROUND(g, h, a, b, c, d, e, f, W[50], 0x2748774cu);
+  ROUND(f, g, h, a, b, c, d, e, W[51], 0x34b0bcb5u);
+  ROUND(e, f, g, h, a, b, c, d, W[52], 0x391c0cb3u);
+  ROUND(d, e, f, g, h, a, b, c, W[53], 0x4ed8aa4au);
+  ROUND(c, d, e, f, g, h, a, b, W[54], 0x5b9cca4fu);
+  ROUND(b, c, d, e, f, g, h, a, W[55], 0x682e6ff3u);
+  ROUND(a, b, c, d, e, f, g, h, W[56], 0x748f82eeu);
+  ROUND(h, a, b, c, d, e, f, g, W[57], 0x78a5636fu);
+  ROUND(g, h, a, b, c, d, e, f, W[58], 0x84c87814u);
+  ROUND(f, g, h, a, b, c, d, e, W[59], 0x8cc70208u);
+  ROUND(e, f, g, h, a, b, c, d, W[60], 0x90befffau);
+  ROUND(d, e, f, g, h, a, b, c, W[61], 0xa4506cebu);
+  ROUND(c, d, e, f, g, h, a, b, W[62], 0xbef9a3f7u);
+  ROUND(b, c, d, e, f, g, h, a, W[63], 0xc67178f2u);
+
+  State[0] += a;
+  State[1] += b;
+  State[2] += c;
+  State[3] += d;
+  State[4] += e;
+  State[5] += f;
+  State[6] += g;
+  State[7] += h;
+  WipeBytes(W, sizeof(W));
+}
+
+const THashClass& THashSHA256::ClassInfo() { return SHA256Class; }
+
+THashSHA256::~THashSHA256() {
+  if (fInitialized) Burn();
+}
+
+int THashSHA256::GetId() const { return ClassInfo().Id; }
+std::string THashSHA256::GetAlgorithm() const { return ClassInfo().Algorithm; }
+int THashSHA256::GetHashSize() const { return ClassInfo().HashSize; }
+bool THashSHA256::SelfTest() const { return ClassInfo().SelfTest(); }
+
+void THashSHA256::Init() {
+  Burn();
+  CurrentHash[0] = 0x6a09e667;
+  CurrentHash[1] = 0xbb67ae85;
+  CurrentHash[2] = 0x3c6ef372;
+  CurrentHash[3] = 0xa54ff53a;
+  CurrentHash[4] = 0x510e527f;
+  CurrentHash[5] = 0x9b05688c;
+  CurrentHash[6] = 0x1f83d9ab;
+  CurrentHash[7] = 0x5be0cd19;
+  fInitialized = true;
+}
+
+void THashSHA256::Burn() {
+  // Run from the destructor too, where stores to the dying object could be
+  // dropped as dead: the plain stores come before the calls to WipeBytes,
+  // which the compiler must assume read them.
+  fInitialized = false;
+  LenHi = 0;
+  LenLo = 0;
+  Index = 0;
+  WipeBytes(CurrentHash, sizeof(CurrentHash));
+  WipeBytes(HashBuffer, sizeof(HashBuffer));
+}
+
+void THashSHA256::Update(const void* Buffer, uint32_t Size) {
+  if (!fInitialized) [[unlikely]]
+    RaiseNotInitialized();
+  const uint32_t Bits = Size << 3;
+  LenHi += Size >> 29;
+  LenLo += Bits;
+  if (LenLo < Bits) ++LenHi;
+  const uint8_t* Bytes = static_cast<const uint8_t*>(Buffer);
+  while (Size > 0) {
+    const uint32_t Room = 64 - Index;
+    if (Size < Room) {
+      std::memcpy(HashBuffer + Index, Bytes, Size);
+      Index += Size;
+      return;
+    }
+    std::memcpy(HashBuffer + Index, Bytes, Room);
+    Bytes += Room;
+    Size -= Room;
+    CompressBlock();
+  }
+}
+
+void THashSHA256::Final(void* Digest) {
+  if (!fInitialized) [[unlikely]]
+    RaiseNotInitialized();
+  HashBuffer[Index] = 0x80;
+  if (Index >= 56) CompressBlock();
+  const uint32_t Length[2] = {ByteSwap32(LenHi), ByteSwap32(LenLo)};
+  std::memcpy(HashBuffer + 56, Length, sizeof(Length));
+  CompressBlock();
+  for (uint32_t& H : CurrentHash) H = ByteSwap32(H);
+  std::memcpy(Digest, CurrentHash, sizeof(CurrentHash));
+  Burn();
+}
+
+void THashSHA256::CompressBlock() {
+  Sha256Block(CurrentHash, HashBuffer);
+  Index = 0;
+  std::memset(HashBuffer, 0, sizeof(HashBuffer));
+}

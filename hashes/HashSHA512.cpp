@@ -1,0 +1,242 @@
+#include "HashSHA512.h"
+
+#include <bit>
+#include <cstring>
+
+#include "BlockFunctions.h"
+#include "HashIds.h"
+
+// Words are moved between memory and numbers with memcpy and a byte swap.
+static_assert(std::endian::native == std::endian::little);
+
+namespace {
+
+// Reverses the byte order of a word: little-endian memory words to the
+// standard's big-endian words and back.
+inline uint64_t ByteSwap64(uint64_t X) { return __builtin_bswap64(X); }
+
+inline uint64_t RotateRight(uint64_t X, int N) { return (X >> N) | (X << (64 - N)); }
+
+inline uint64_t Ch(uint64_t X, uint64_t Y, uint64_t Z) { return Z ^ (X & (Y ^ Z)); }
+// (x & y) ^ (x & z) ^ (y & z); the two terms share no bit, so + joins them.
+inline uint64_t Maj(uint64_t X, uint64_t Y, uint64_t Z) { return (X & Y) + (Z & (X ^ Y)); }
+inline uint64_t BigSigma0(uint64_t X) {
+  return RotateRight(X, 28) ^ RotateRight(X, 34) ^ RotateRight(X, 39);
+}
+inline uint64_t BigSigma1(uint64_t X) {
+  return RotateRight(X, 14) ^ RotateRight(X, 18) ^ RotateRight(X, 41);
+}
+inline uint64_t SmallSigma0(uint64_t X) { return RotateRight(X, 1) ^ RotateRight(X, 8) ^ (X >> 7); }
+inline uint64_t SmallSigma1(uint64_t X) {
+  return RotateRight(X, 19) ^ RotateRight(X, 61) ^ (X >> 6);
+}
+
+// T1 = h + Σ1(e) + Ch(e, f, g) + K + W[t]; d += T1; h = T1 + Σ0(a) + Maj(a, b, c).
+// The roles of the variables rotate from round to round instead of moving
+// the values: the new e is the old d and the new a the old h.
+#define ROUND(a, b, c, d, e, f, g, h, w, k)  \
+  h += (w) + (k) + Ch(e, f, g) + BigSigma1(e); \
+  d += h;                                    \
+  h += BigSigma0(a) + Maj(a, b, c)
+
+const uint8_t TestDigest1[64] = {0xdd, 0xaf, 0x35, 0xa1, 0x93, 0x61, 0x7a, 0xba, 0xcc, 0x41, 0x73, 0x49, 0xae, 0x20, 0x41, 0x31, 0x12, 0xe6, 0xfa, 0x4e, 0x89, 0xa9, 0x7e, 0xa2, 0x0a, 0x9e, 0xee, 0xe6, 0x4b, 0x55, 0xd3, 0x9a, 0x21, 0x92, 0x99, 0x2a, 0x27, 0x4f, 0xc1, 0xa8, 0x36, 0xba, 0x3c, 0x23, 0xa3, 0xfe, 0xeb, 0xbd, 0x45, 0x4d, 0x44, 0x23, 0x64, 0x3c, 0xe8, 0x0e, 0x2a, 0x9a, 0xc9, 0x4f, 0xa5, 0x4c, 0xa4, 0x9f};
+const uint8_t TestDigest2[64] = {0x8e, 0x95, 0x9b, 0x75, 0xda, 0xe3, 0x13, 0xda, 0x8c, 0xf4, 0xf7, 0x28, 0x14, 0xfc, 0x14, 0x3f, 0x8f, 0x77, 0x79, 0xc6, 0xeb, 0x9f, 0x7f, 0xa1, 0x72, 0x99, 0xae, 0xad, 0xb6, 0x88, 0x90, 0x18, 0x50, 0x1d, 0x28, 0x9e, 0x49, 0x00, 0xf7, 0xe4, 0x33, 0x1b, 0x99, 0xde, 0xc4, 0xb5, 0x43, 0x3a, 0xc7, 0xd3, 0x29, 0xee, 0xb6, 0xdd, 0x26, 0x54, 0x5e, 0x96, 0xe5, 0x5b, 0x87, 0x4b, 0xe9, 0x09};
+
+bool ClassSelfTest() {
+  THashSHA512 Hash;
+  uint8_t Digest[64];
+  Hash.Init();
+  Hash.UpdateStr(std::string_view("abc"));
+  Hash.Final(Digest);
+  const bool First = std::memcmp(Digest, TestDigest1, sizeof(Digest)) == 0;
+  Hash.Init();
+  Hash.UpdateStr(std::string_view("abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu"));
+  Hash.Final(Digest);
+  const bool Second = std::memcmp(Digest, TestDigest2, sizeof(Digest)) == 0;
+  return First && Second;
+}
+
+std::unique_ptr<THashComponent> ClassCreate() { return std::make_unique<THashSHA512>(); }
+
+const THashClass SHA512Class = {HashIds::HASH_SHA512, "SHA512", 512, ClassSelfTest, ClassCreate};
+
+}  // namespace
+
+void Sha512BlockPortable(uint64_t State[8], const uint8_t Block[128]) {
+  uint64_t W[80];
+  std::memcpy(W, Block, 128);
+  for (int t = 0; t < 16; ++t) W[t] = ByteSwap64(W[t]);
+  for (int t = 16; t < 80; ++t) {
+    W[t] = SmallSigma1(W[t - 2]) + W[t - 7] + SmallSigma0(W[t - 15]) + W[t - 16];
+  }
+  uint64_t a = State[0], b = State[1], c = State[2], d = State[3];
+  uint64_t e = State[4], f = State[5], g = State[6], h = State[7];
+
+  ROUND(a, b, c, d, e, f, g, h, W[0], 0x428a2f98d728ae22ull);
+  ROUND(h, a, b, c, d, e, f, g, W[1], 0x7137449123ef65cdull);
+  ROUND(g, h, a, b, c, d, e, f, W[2], 0xb5c0fbcfec4d3b2full);
+  ROUND(f, g, h, a, b, c, d, e, W[3], 0xe9b5dba58189dbbcull);
+  ROUND(e, f, g, h, a, b, c, d, W[4], 0x3956c25bf348b538ull);
+  ROUND(d, e, f, g, h, a, b, c, W[5], 0x59f111f1b605d019ull);
+  ROUND(c, d, e, f, g, h, a, b, W[6], 0x923f82a4af194f9bull);
+  ROUND(b, c, d, e, f, g, h, a, W[7], 0xab1c5ed5da6d8118ull);
+  ROUND(a, b, c, d, e, f, g, h, W[8], 0xd807aa98a3030242ull);
+  ROUND(h, a, b, c, d, e, f, g, W[9], 0x12835b0145706fbeull);
+  ROUND(g, h, a, b, c, d, e, f, W[10], 0x243185be4ee4b28cull);
+  ROUND(f, g, h, a, b, c, d, e, W[11], 0x550c7dc3d5ffb4e2ull);
+  ROUND(e, f, g, h, a, b, c, d, W[12], 0x72be5d74f27b896full);
+  ROUND(d, e, f, g, h, a, b, c, W[13], 0x80deb1fe3b1696b1ull);
+  ROUND(c, d, e, f, g, h, a, b, W[14], 0x9bdc06a725c71235ull);
+  ROUND(b, c, d, e, f, g, h, a, W[15], 0xc19bf174cf692694ull);
+  ROUND(a, b, c, d, e, f, g, h, W[16], 0xe49b69c19ef14ad2ull);
+  ROUND(h, a, b, c, d, e, f, g, W[17], 0xefbe4786384f25e3ull);
+  ROUND(g, h, a, b, c, d, e, f, W[18], 0x0fc19dc68b8cd5b5ull);
+  ROUND(f, g, h, a, b, c, d, e, W[19], 0x240ca1cc77ac9c65ull);
+  ROUND(e, f, g, h, a, b, c, d, W[20], 0x2de92c6f592b0275ull);
+  ROUND(d, e, f, g, h, a, b, c, W[21], 0x4a7484aa6ea6e483ull);
+  ROUND(c, d, e, f, g, h, a, b, W[22], 0x5cb0a9dcbd41fbd4ull);
+  ROUND(b, c, d, e, f, g, h, a, W[23], 0x76f988da831153b5ull);
+  ROUND(a, b, c, d, e, f, g, h, W[24], 0x983e5152ee66dfabull);
+  ROUND(h, a, b, c, d, e, f, g, W[25], 0xa831c66d2db43210ull);
+  ROUND(g, h, a, b, c, d, e, f, W[26], 0xb00327c898fb213full);
+  ROUND(f, g, h, a, b, c, d, e, W[27], 0xbf597fc7beef0ee4ull);
+  ROUND(e, f, g, h, a, b, c, d, W[28], 0xc6e00bf33da88fc2ull);
+  ROUND(d, e, f, g, h, a, b, c, W[29], 0xd5a79147930aa725ull);
+  ROUND(c, d, e, f, g, h, a, b, W[30], 0x06ca6351e003826full);
+  ROUND(b, c, d, e, f, g, h, a, W[31], 0x142929670a0e6e70ull);
+  ROUND(a, b, c, d, e, f, g, h, W[32], 0x27b70a8546d22ffcull);
+  ROUND(h, a, b, c, d, e, f, g, W[33], 0x2e1b21385c26c926ull);
+  ROUND(g, h, a, b, c, d, e, f, W[34], 0x4d2c6dfc5ac42aedull);
+  ROUND(f, g, h, a, b, c, d, e, W[35], 0x53380d139d95b3dfull);
+  ROUND(e, f, g, h, a, b, c, d, W[36], 0x650a73548baf63deull);
+  ROUND(d, e, f, g, h, a, b, c, W[37], 0x766a0abb3c77b2a8ull);
+  ROUND(c, d, e, f, g, h, a, b, W[38], 0x81c2c92e47edaee6ull);
+  ROUND(b, c, d, e, f, g, h, a, W[39], 0x92722c851482353bull);
+  ROUND(a, b, c, d, e, f, g, h, W[40], 0xa2bfe8a14cf10364ull);
+  ROUND(h, a, b, c, d, e, f, g, W[41], 0xa81a664bbc423001ull);
+  ROUND(g, h, a, b, c, d, e, f, W[42], 0xc24b8b70d0f89791ull);
+  ROUND(f, g, h, a, b, c, d, e, W[43], 0xc76c51a30654be30ull);
+  ROUND(e, f, g, h, a, b, c, d, W[44], 0xd192e819d6ef5218ull);
+  ROUND(d, e, f, g, h, a, b, c, W[45], 0xd69906245565a910ull);
+  ROUND(c, d, e, f, g, h, a, b, W[46], 0xf40e35855771202aull);
+  ROUND(b, c, d, e, f, g, h, a, W[47], 0x106aa07032bbd1b8ull);
+  ROUND(a, b, c, d, e, f, g, h, W[48], 0x19a4c116b8d2d0c8ull);
+  ROUND(h, a, b, c, d, e, f, g, W[49], 0x1e376c085141ab53ull);
+  ROUND(g, h, a, b, c, d, e, f, W[50], 0x2748774cdf8eeb99ull);
+  ROUND(f, g, h, a, b, c, d, e, W[51], 0x34b0bcb5e19b48a8ull);
+  ROUND(e, f, g, h, a, b, c, d, W[52], 0x391c0cb3c5c95a63ull);
+  ROUND(d, e, f, g, h, a, b, c, W[53], 0x4ed8aa4ae3418acbull);
+  ROUND(c, d, e, f, g, h, a, b, W[54], 0x5b9cca4f7763e373ull);
+  ROUND(b, c, d, e, f, g, h, a, W[55], 0x682e6ff3d6b2b8a3ull);
+  ROUND(a, b, c, d, e, f, g, h, W[56], 0x748f82ee5defb2fcull);
+  ROUND(h, a, b, c, d, e, f, g, W[57], 0x78a5636f43172f60ull);
+  ROUND(g, h, a, b, c, d, e, f, W[58], 0x84c87814a1f0ab72ull);
+  ROUND(f, g, h, a, b, c, d, e, W[59], 0x8cc702081a6439ecull);
+  ROUND(e, f, g, h, a, b, c, d, W[60], 0x90befffa23631e28ull);
+  ROUND(d, e, f, g, h, a, b, c, W[61], 0xa4506cebde82bde9ull);
+  ROUND(c, d, e, f, g, h, a, b, W[62], 0xbef9a3f7b2c67915ull);
+  ROUND(b, c, d, e, f, g, h, a, W[63], 0xc67178f2e372532bull);
+  ROUND(a, b, c, d, e, f, g, h, W[64], 0xca273eceea26619cull);
+  ROUND(h, a, b, c, d, e, f, g, W[65], 0xd186b8c721c0c207ull);
+  ROUND(g, h, a, b, c, d, e, f, W[66], 0xeada7dd6cde0eb1eull);
+  ROUND(f, g, h, a, b, c, d, e, W[67], 0xf57d4f7fee6ed178ull);
+  ROUND(e, f, g, h, a, b, c, d, W[68], 0x06f067aa72176fbaull);
+  ROUND(d, e, f, g, h, a, b, c, W[69], 0x0a637dc5a2c898a6ull);
+  ROUND(c, d, e, f, g, h, a, b, W[70], 0x113f9804bef90daeull);
+  ROUND(b, c, d, e, f, g, h, a, W[71], 0x1b710b35131c471bull);
+  ROUND(a, b, c, d, e, f, g, h, W[72], 0x28db77f523047d84ull);
+  ROUND(h, a, b, c, d, e, f, g, W[73], 0x32caab7b40c72493ull);
+  ROUND(g, h, a, b, c, d, e, f, W[74], 0x3c9ebe0a15c9bebcull);
+  ROUND(f, g, h, a, b, c, d, e, W[75], 0x431d67c49c100d4cull);
+  ROUND(e, f, g, h, a, b, c, d, W[76], 0x4cc5d4becb3e42b6ull);
+  ROUND(d, e, f, g, h, a, b, c, W[77], 0x597f299cfc657e2aull);
+  ROUND(c, d, e, f, g, h, a, b, W[78], 0x5fcb6fab3ad6faecull);
+  ROUND(b, c, d, e, f, g, h, a, W[79], 0x6c44198c4a475817ull);
+
+  State[0] += a;
+  State[1] += b;
+  State[2] += c;
+  State[3] += d;
+  State[4] += e;
+  State[5] += f;
+  State[6] += g;
+  State[7] += h;
+  WipeBytes(W, sizeof(W));
+}
+
+THashSHA512Base::~THashSHA512Base() {
+  if (fInitialized) Burn();
+}
+
+void THashSHA512Base::Burn() {
+  // Run from the destructor too, where stores to the dying object could be
+  // dropped as dead: the plain stores come before the calls to WipeBytes,
+  // which the compiler must assume read them.
+  fInitialized = false;
+  LenHi = 0;
+  LenLo = 0;
+  Index = 0;
+  WipeBytes(CurrentHash, sizeof(CurrentHash));
+  WipeBytes(HashBuffer, sizeof(HashBuffer));
+}
+
+void THashSHA512Base::Update(const void* Buffer, uint32_t Size) {
+  if (!fInitialized) [[unlikely]]
+    RaiseNotInitialized();
+  // Size * 8 needs up to 35 bits; the 128-bit count carries into LenHi.
+  const uint64_t Bits = uint64_t(Size) << 3;
+  LenLo += Bits;
+  if (LenLo < Bits) ++LenHi;
+  const uint8_t* Bytes = static_cast<const uint8_t*>(Buffer);
+  while (Size > 0) {
+    const uint32_t Room = 128 - Index;
+    if (Size < Room) {
+      std::memcpy(HashBuffer + Index, Bytes, Size);
+      Index += Size;
+      return;
+    }
+    std::memcpy(HashBuffer + Index, Bytes, Room);
+    Bytes += Room;
+    Size -= Room;
+    CompressBlock();
+  }
+}
+
+void THashSHA512Base::CompressBlock() {
+  Sha512Block(CurrentHash, HashBuffer);
+  Index = 0;
+  std::memset(HashBuffer, 0, sizeof(HashBuffer));
+}
+
+const THashClass& THashSHA512::ClassInfo() { return SHA512Class; }
+
+int THashSHA512::GetId() const { return ClassInfo().Id; }
+std::string THashSHA512::GetAlgorithm() const { return ClassInfo().Algorithm; }
+int THashSHA512::GetHashSize() const { return ClassInfo().HashSize; }
+bool THashSHA512::SelfTest() const { return ClassInfo().SelfTest(); }
+
+void THashSHA512::Init() {
+  Burn();
+  CurrentHash[0] = 0x6a09e667f3bcc908ull;
+  CurrentHash[1] = 0xbb67ae8584caa73bull;
+  CurrentHash[2] = 0x3c6ef372fe94f82bull;
+  CurrentHash[3] = 0xa54ff53a5f1d36f1ull;
+  CurrentHash[4] = 0x510e527fade682d1ull;
+  CurrentHash[5] = 0x9b05688c2b3e6c1full;
+  CurrentHash[6] = 0x1f83d9abfb41bd6bull;
+  CurrentHash[7] = 0x5be0cd19137e2179ull;
+  fInitialized = true;
+}
+
+void THashSHA512::Final(void* Digest) {
+  if (!fInitialized) [[unlikely]]
+    RaiseNotInitialized();
+  HashBuffer[Index] = 0x80;
+  if (Index >= 112) CompressBlock();
+  const uint64_t Length[2] = {ByteSwap64(LenHi), ByteSwap64(LenLo)};
+  std::memcpy(HashBuffer + 112, Length, sizeof(Length));
+  CompressBlock();
+  for (uint64_t& H : CurrentHash) H = ByteSwap64(H);
+  std::memcpy(Digest, CurrentHash, sizeof(CurrentHash));
+  Burn();
+}
