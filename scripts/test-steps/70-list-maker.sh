@@ -15,7 +15,7 @@ WIN32_BUILD=${WIN32_BUILD:-$ROOT/build/win32}
 cmake --preset native -B "$NATIVE_BUILD" >/dev/null
 cmake --build "$NATIVE_BUILD" -j "$JOBS" --target quorvik-list
 cmake --preset win32 -B "$WIN32_BUILD" >/dev/null
-cmake --build "$WIN32_BUILD" -j "$JOBS"
+cmake --build "$WIN32_BUILD" -j "$JOBS" --target Quorvik verify-host
 wine_prefix "$WIN32_BUILD"
 
 LIST_MAKER="$NATIVE_BUILD/tools/quorvik-list"
@@ -30,6 +30,11 @@ trap 'rm -rf "$WORK"; WINEPREFIX='"$WINEPREFIX"' wineserver -k 2>/dev/null || tr
 
 # The Windows name of a Linux path (Wine maps drive Z: to the root).
 winpath() { printf 'Z:%s' "${1//\//\\}"; }
+
+# Names outside ASCII reach the report in the ANSI code page, not in UTF-8:
+# match bytes. (LC_ALL is not set for the whole step: it selects Wine's
+# locale.)
+bgrep() { LC_ALL=C grep -a "$@"; }
 
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
@@ -66,17 +71,17 @@ declare -A ABC=(
 for algo in md5 sha1 sha256 sha512; do
   list="$WORK/lists/files.$algo"
   "$LIST_MAKER" -q -o "$list" "$WORK/payload"
-  grep -q "^${ABC[$algo]} \\*abc.txt"$'\r$' "$list" || fail "$algo: no line with the published digest of abc.txt"
-  [ "$(grep -c $'\r$' "$list")" = "$files" ] || fail "$algo: expected $files lines ending in CR LF"
-  grep -q '^.* \*sub\\deeper\\odd size.bin'$'\r$' "$list" || fail "$algo: no backslash name for sub/deeper/odd size.bin"
+  bgrep -q "${ABC[$algo]} \\*abc.txt"$'\r$' "$list" || fail "$algo: no line with the published digest of abc.txt"
+  [ "$(bgrep -c $'\r$' "$list")" = "$files" ] || fail "$algo: expected $files lines ending in CR LF"
+  bgrep -q ' \*sub\\deeper\\odd size.bin'$'\r$' "$list" || fail "$algo: no backslash name for sub/deeper/odd size.bin"
   [ "$(head -c 3 "$list" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "$algo: a name outside ASCII needs the UTF-8 mark"
 
   verify "$list"
   [ "$status" = 0 ] || fail "$algo: verify-host exited $status: $(cat "$WORK/report.txt")"
-  [ "$(grep -c '^outcome .* 0 (ok)' "$WORK/report.txt")" = "$files" ] \
+  [ "$(bgrep -c '^outcome .* 0 (ok)' "$WORK/report.txt")" = "$files" ] \
     || fail "$algo: not every file verified: $(cat "$WORK/report.txt")"
   log="$WORK/lists/Hashes.log"
-  grep -q "Total Files:  $files  Files Processed:  $files  Ok:  $files  Missing:  0  Bad:  0"$'\r$' "$log" \
+  bgrep -q "Total Files:  $files  Files Processed:  $files  Ok:  $files  Missing:  0  Bad:  0"$'\r$' "$log" \
     || fail "$algo: Hashes.log summary: $(tail -n 1 "$log")"
 done
 
@@ -85,7 +90,7 @@ done
 inside="$WORK/payload/inside.sha256"
 "$LIST_MAKER" -q -o "$inside" "$WORK/payload"
 "$LIST_MAKER" -q -o "$inside" "$WORK/payload"
-if grep -q 'inside.sha256' "$inside"; then fail "the list names itself"; fi
+if bgrep -q 'inside.sha256' "$inside"; then fail "the list names itself"; fi
 verify "$inside"
 [ "$status" = 0 ] || fail "list inside the folder: verify-host exited $status: $(cat "$WORK/report.txt")"
 
@@ -94,13 +99,13 @@ printf 'X' | dd of="$WORK/payload/sub/chunk.bin" bs=1 seek=65536 conv=notrunc st
 rm "$WORK/payload/abc.txt"
 verify "$WORK/lists/files.sha256"
 [ "$status" = 1 ] || fail "damaged payload: verify-host exited $status"
-grep -q '^outcome .*  chunk.bin  -2 (mismatch)' "$WORK/report.txt" || fail "chunk.bin not reported as a mismatch"
-grep -q '^outcome .*  abc.txt  -3 (missing)' "$WORK/report.txt" || fail "abc.txt not reported as missing"
-[ "$(grep -c '^outcome .* 0 (ok)' "$WORK/report.txt")" = $((files - 2)) ] || fail "the other files should still verify"
+bgrep -q '^outcome .*  chunk.bin  -2 (mismatch)' "$WORK/report.txt" || fail "chunk.bin not reported as a mismatch"
+bgrep -q '^outcome .*  abc.txt  -3 (missing)' "$WORK/report.txt" || fail "abc.txt not reported as missing"
+[ "$(bgrep -c '^outcome .* 0 (ok)' "$WORK/report.txt")" = $((files - 2)) ] || fail "the other files should still verify"
 log="$WORK/lists/Hashes.log"
-grep -q 'sub\\chunk.bin\].*Status:  \[Bad File Hash\]' "$log" || fail "Hashes.log: no Bad File Hash line for chunk.bin"
-grep -q 'abc.txt\].*Status:  \[File Not Found\]' "$log" || fail "Hashes.log: no File Not Found line for abc.txt"
-grep -q "Total Files:  $files  Files Processed:  $files  Ok:  $((files - 2))  Missing:  1  Bad:  1" "$log" \
+bgrep -q 'sub\\chunk.bin\].*Status:  \[Bad File Hash\]' "$log" || fail "Hashes.log: no Bad File Hash line for chunk.bin"
+bgrep -q 'abc.txt\].*Status:  \[File Not Found\]' "$log" || fail "Hashes.log: no File Not Found line for abc.txt"
+bgrep -q "Total Files:  $files  Files Processed:  $files  Ok:  $((files - 2))  Missing:  1  Bad:  1" "$log" \
   || fail "Hashes.log summary after damage: $(tail -n 1 "$log")"
 
 if [ "$failures" -gt 0 ]; then

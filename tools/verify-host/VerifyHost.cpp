@@ -15,6 +15,8 @@
 #include <iostream>
 #include <string>
 
+#include "FailureCodes.h"
+
 namespace {
 
 // The host's register convention: context in EAX, Name in EDX,
@@ -80,10 +82,32 @@ bool HOST_CALLBACK OnListProgress(void* Context, const char* Name, int32_t FileP
   return true;
 }
 
+const char* FailureText(uint32_t Code) {
+  switch (Code) {
+    case kFailureListUnreadable: return "the list cannot be opened or read";
+    case kFailureLogCreate: return "Hashes.log cannot be created";
+    case kFailureLogWrite: return "Hashes.log cannot be written";
+    case kFailureOutOfMemory: return "out of memory";
+    case kFailureInternal: return "internal failure";
+    default: return "not one of the library's own";
+  }
+}
+
+// The batch check has no result code for a list it cannot read or a log it
+// cannot write: it raises a structured exception, which a script would see
+// as an external exception.
 LONG WINAPI OnUnhandled(EXCEPTION_POINTERS* Info) {
   std::cout.flush();
-  std::fprintf(stderr, "verify-host: the batch check ended by exception 0x%08lX\n",
-               static_cast<unsigned long>(Info->ExceptionRecord->ExceptionCode));
+  const EXCEPTION_RECORD& Record = *Info->ExceptionRecord;
+  const auto Code = static_cast<uint32_t>(Record.ExceptionCode);
+  std::fprintf(stderr, "verify-host: the batch check ended by exception 0x%08lX (%s)",
+               static_cast<unsigned long>(Code), FailureText(Code));
+  if (Record.NumberParameters > 0 && (Code == kFailureListUnreadable ||
+                                      Code == kFailureLogCreate || Code == kFailureLogWrite)) {
+    std::fprintf(stderr, ", Windows error %lu",
+                 static_cast<unsigned long>(Record.ExceptionInformation[0]));
+  }
+  std::fprintf(stderr, "\n");
   std::fflush(stderr);
   ExitProcess(3);
 }
