@@ -8,7 +8,9 @@
 // precision, round to nearest) and restores the caller's word when it ends.
 // Clears pending exception flags on both edges, so nothing the library
 // computes can raise in the host. Restore() gives the host its word back
-// early, before a callback; Enter() takes the library's again after it.
+// early, before a callback; Enter() takes the library's again after it,
+// keeping the word the host has then as the one to give back. Each is a
+// no-op when the scope is already in that state.
 class TFpuScope {
  public:
   TFpuScope();
@@ -20,6 +22,7 @@ class TFpuScope {
 
  private:
   uint16_t fSaved;
+  bool fEntered = true;
 };
 
 // Round to nearest, halves to even. A value that does not fit a signed

@@ -1,0 +1,142 @@
+#include "LogLines.h"
+
+#include <utility>
+
+namespace {
+
+void AppendTwoDigits(std::u16string& Text, unsigned Value) {
+  Text.push_back(char16_t(u'0' + Value / 10 % 10));
+  Text.push_back(char16_t(u'0' + Value % 10));
+}
+
+void AppendDecimal(std::u16string& Text, int64_t Value) {
+  if (Value < 0) {
+    Text.push_back(u'-');
+    Value = -Value;
+  }
+  char16_t Digits[20];
+  std::size_t Count = 0;
+  do {
+    Digits[Count++] = char16_t(u'0' + Value % 10);
+    Value /= 10;
+  } while (Value != 0);
+  while (Count > 0) {
+    Text.push_back(Digits[--Count]);
+  }
+}
+
+}  // namespace
+
+std::u16string ComposeTime(const TLocalTime& Time, const TTimeSettings& Settings) {
+  unsigned Hour = Time.Hour;
+  if (Settings.TwelveHour) {
+    Hour %= 12;
+    if (Hour == 0) {
+      Hour = 12;
+    }
+  }
+  std::u16string Clock;
+  if (Settings.LeadingZero || Hour >= 10) {
+    AppendTwoDigits(Clock, Hour);
+  } else {
+    Clock.push_back(char16_t(u'0' + Hour));
+  }
+  Clock.append(Settings.Separator);
+  AppendTwoDigits(Clock, Time.Minute);
+  Clock.append(Settings.Separator);
+  AppendTwoDigits(Clock, Time.Second);
+  if (!Settings.TwelveHour) {
+    return Clock;
+  }
+  const std::u16string& Designator = Time.Hour < 12 ? Settings.AM : Settings.PM;
+  if (Settings.DesignatorFirst) {
+    return Designator + u" " + Clock;
+  }
+  return Clock + u" " + Designator;
+}
+
+std::u16string ComposeStamp(const TLocalTime& Time, std::u16string_view Date,
+                            const TTimeSettings& Settings) {
+  std::u16string Stamp(u"[");
+  Stamp.append(Date);
+  // Midnight to the millisecond is a date without a time of day.
+  if (Time.Hour != 0 || Time.Minute != 0 || Time.Second != 0 || Time.Milliseconds != 0) {
+    Stamp.push_back(u' ');
+    Stamp.append(ComposeTime(Time, Settings));
+  }
+  Stamp.push_back(u']');
+  return Stamp;
+}
+
+TLogLines::TLogLines(std::function<std::u16string()> Stamp) : fStamp(std::move(Stamp)) {}
+
+void TLogLines::AddFileLine(int Result, std::u16string_view FullPath, std::u16string_view Expected,
+                            std::u16string_view Calculated) {
+  std::u16string_view Status;
+  switch (Result) {
+    case 0:
+      Status = u"Hash OK";
+      ++fOk;
+      break;
+    case -2:
+      Status = u"Bad File Hash";
+      ++fBad;
+      break;
+    case -3:
+      Status = u"File Not Found";
+      ++fMissing;
+      break;
+    case -5:
+      Status = u"Error General";
+      break;
+    default:
+      return;  // a stopped entry has the interruption line instead
+  }
+  std::u16string Line = fStamp();
+  Line.append(u":  [");
+  Line.append(FullPath);
+  Line.append(u"]  Expected Hash:  [");
+  Line.append(Expected);
+  Line.append(u"]  Calculated Hash:  [");
+  // No digest was made for a file that was not found or not opened.
+  Line.append(Result == 0 || Result == -2 ? Calculated : std::u16string_view(u"Null"));
+  Line.append(u"]  Status:  [");
+  Line.append(Status);
+  Line.push_back(u']');
+  fLines.push_back(std::move(Line));
+}
+
+void TLogLines::AddInterruption() {
+  std::u16string Line = fStamp();
+  Line.append(u":  Check of files has been interrupted!");
+  fLines.push_back(std::move(Line));
+}
+
+void TLogLines::AddSummary(int32_t TotalFiles, int32_t FilesProcessed) {
+  std::u16string Line = fStamp();
+  Line.append(u":  Total Files:  ");
+  AppendDecimal(Line, TotalFiles);
+  Line.append(u"  Files Processed:  ");
+  AppendDecimal(Line, FilesProcessed);
+  Line.append(u"  Ok:  ");
+  AppendDecimal(Line, fOk);
+  Line.append(u"  Missing:  ");
+  AppendDecimal(Line, fMissing);
+  Line.append(u"  Bad:  ");
+  AppendDecimal(Line, fBad);
+  fLines.push_back(std::move(Line));
+}
+
+std::u16string TLogLines::Text() const {
+  std::size_t Size = 0;
+  for (const std::u16string& Line : fLines) {
+    Size += Line.size() + 2;
+  }
+  std::u16string Result;
+  Result.reserve(Size);
+  for (const std::u16string& Line : fLines) {
+    Result.append(Line);
+    Result.append(u"\r\n");
+  }
+  return Result;
+}
