@@ -45,6 +45,10 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
+# The setups create their wizard windows even when silent; without a
+# display Wine fails that ("A call to an OS function failed") unless the
+# prefix uses its null graphics driver.
+wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 if [ "${own_server:-0}" = 1 ]; then
   wineserver -p
   trap 'wineserver -k 2>/dev/null || true' EXIT

@@ -1,0 +1,171 @@
+; Example 1: install a few files, then verify them against the checksum list
+; that travels with them, on a progress page with the current file, its
+; progress, the overall progress and a button that stops the verification.
+; Files that fail are listed at the end; Hashes.log stays in the
+; application's folder.
+;
+;   iscc VerifyInstall.iss                  (uses ..\..\build\win32\Quorvik.dll)
+;   iscc /DQuorvikDll=C:\bin\Quorvik.dll /DPayloadDir=C:\myapp VerifyInstall.iss
+;
+; A silent run (setup /VERYSILENT /out=C:\result.txt) verifies just the same
+; and, when /out= is given, writes what it found to that file.
+
+#ifndef QuorvikDll
+  #define QuorvikDll "..\..\build\win32\Quorvik.dll"
+#endif
+#ifndef PayloadDir
+  #define PayloadDir "payload"
+#endif
+#define ListName "payload.sha256"
+
+#include "..\Quorvik.iss"
+
+[Setup]
+AppName=Quorvik Verify Example
+AppVersion=1.0
+DefaultDirName={autopf}\Quorvik Verify Example
+DisableProgramGroupPage=yes
+OutputDir=..\..\build\examples
+OutputBaseFilename=VerifyInstall
+
+[Files]
+; The payload and its SHA-256 list ("HEX *relative\path" lines).
+Source: "{#PayloadDir}\*"; DestDir: "{app}"; Flags: recursesubdirs ignoreversion
+
+[UninstallDelete]
+Type: files; Name: "{app}\Hashes.log"
+
+[Code]
+var
+  VerifyPage: TOutputProgressWizardPage;
+  OverallLabel: TNewStaticText;
+  OverallBar: TNewProgressBar;
+  StopButton: TNewButton;
+  StopRequested: Boolean;
+  Failures: TStringList;
+  FilesChecked, FilesListed: Integer;
+  Summary: String;
+
+procedure StopButtonClick(Sender: TObject);
+begin
+  { The DLL stops at its next report, when the callback answers False. }
+  StopRequested := True;
+  StopButton.Enabled := False;
+end;
+
+procedure InitializeWizard;
+begin
+  VerifyPage := CreateOutputProgressPage('Verifying installed files',
+    'Setup is checking that every installed file arrived intact.');
+
+  OverallLabel := TNewStaticText.Create(VerifyPage);
+  OverallLabel.Parent := VerifyPage.Surface;
+  OverallLabel.Top := VerifyPage.ProgressBar.Top + VerifyPage.ProgressBar.Height + ScaleY(16);
+  OverallLabel.Caption := 'All files:';
+
+  OverallBar := TNewProgressBar.Create(VerifyPage);
+  OverallBar.Parent := VerifyPage.Surface;
+  OverallBar.Left := VerifyPage.ProgressBar.Left;
+  OverallBar.Top := OverallLabel.Top + OverallLabel.Height + ScaleY(4);
+  OverallBar.Width := VerifyPage.ProgressBar.Width;
+  OverallBar.Height := VerifyPage.ProgressBar.Height;
+  OverallBar.Max := 1000;
+
+  { The wizard's own Cancel button is not available after the files were
+    copied, so the page brings its own. }
+  StopButton := TNewButton.Create(VerifyPage);
+  StopButton.Parent := VerifyPage.Surface;
+  StopButton.Caption := 'Stop verification';
+  StopButton.Width := ScaleX(120);
+  StopButton.Height := WizardForm.CancelButton.Height;
+  StopButton.Left := VerifyPage.SurfaceWidth - StopButton.Width;
+  StopButton.Top := OverallBar.Top + OverallBar.Height + ScaleY(16);
+  StopButton.OnClick := @StopButtonClick;
+
+  Failures := TStringList.Create;
+end;
+
+{ Called by the DLL while it reads each file (Status = qsChecking), once for
+  a missing file (qsChecking, FileProgress 0, FileSize 0) and once with each
+  file's outcome. Updating the page also lets the Stop button's click
+  through. }
+function OnVerifyProgress(Name: PAnsiChar; FileProgress: Integer; FileSize: Extended;
+  TotalFiles, FilesDone, Status: Integer): Boolean;
+begin
+  FilesListed := TotalFiles;
+  if Status = qsChecking then begin
+    VerifyPage.SetText(Format('Checking file %d of %d:', [FilesDone + 1, TotalFiles]), String(Name));
+    VerifyPage.SetProgress(FileProgress, 1000);
+    OverallBar.Position := (FilesDone * 1000 + FileProgress) div TotalFiles;
+  end else begin
+    FilesChecked := FilesDone;
+    if (Status <> qrOK) and (Status <> qrCancelled) then
+      Failures.Add(String(Name) + ': ' + QuorvikResultText(Status));
+    OverallBar.Position := FilesDone * 1000 div TotalFiles;
+  end;
+  Result := not StopRequested;
+end;
+
+procedure VerifyInstalledFiles;
+begin
+  VerifyPage.SetText('Reading the checksum list...', '');
+  VerifyPage.SetProgress(0, 1000);
+  VerifyPage.Show;
+  try
+    CheckHashesFromFile(ExpandConstant('{app}\{#ListName}'), ExpandConstant('{app}'),
+      @OnVerifyProgress, True);
+  finally
+    VerifyPage.Hide;
+  end;
+
+  if StopRequested then
+    Summary := Format('Verification was stopped after %d of %d files.', [FilesChecked, FilesListed])
+  else if Failures.Count = 0 then
+    Summary := Format('All %d files were verified.', [FilesChecked])
+  else
+    Summary := Format('%d of %d files failed verification:', [Failures.Count, FilesListed])
+      + #13#10 + Failures.Text;
+  Summary := Summary + #13#10 + 'Details: ' + ExpandConstant('{app}\Hashes.log');
+  if (Failures.Count > 0) or StopRequested then
+    SuppressibleMsgBox(Summary, mbError, MB_OK, IDOK);
+end;
+
+{ For unattended runs: what the verification found, one item a line. }
+procedure WriteResult;
+var
+  Lines: TStringList;
+  I: Integer;
+begin
+  if ExpandConstant('{param:out}') = '' then
+    Exit;
+  Lines := TStringList.Create;
+  try
+    Lines.Add('listed ' + IntToStr(FilesListed));
+    Lines.Add('checked ' + IntToStr(FilesChecked));
+    if StopRequested then
+      Lines.Add('stopped yes')
+    else
+      Lines.Add('stopped no');
+    for I := 0 to Failures.Count - 1 do
+      Lines.Add('failed ' + Failures[I]);
+    Lines.Add('log ' + ExpandConstant('{app}\Hashes.log'));
+    Lines.Add('done');
+    Lines.SaveToFile(ExpandConstant('{param:out}'));
+  finally
+    Lines.Free;
+  end;
+end;
+
+procedure CurStepChanged(CurStep: TSetupStep);
+begin
+  if CurStep = ssPostInstall then begin
+    VerifyInstalledFiles;
+    WriteResult;
+  end;
+end;
+
+procedure CurPageChanged(CurPageID: Integer);
+begin
+  if CurPageID = wpFinished then
+    WizardForm.FinishedLabel.Caption := WizardForm.FinishedLabel.Caption + #13#10#13#10 + Summary;
+end;
