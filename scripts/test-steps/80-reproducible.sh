@@ -1,24 +1,31 @@
 #!/usr/bin/env bash
-# Reproducible builds: two clean builds of the same sources in two different
-# build folders give the same bytes, for Quorvik.dll (win32 preset) and for
-# the list maker that the release carries (native preset). The DLL's PE
-# header also carries no link time stamp.
+# Reproducible builds: two clean builds of the same sources, copied to two
+# different places and built in two different build folders, give the same
+# bytes, for Quorvik.dll (win32 preset) and for the list maker that the
+# release carries (native preset). The DLL's PE header also carries no link
+# time stamp.
 set -euo pipefail
 ROOT=${ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
 source "$ROOT/scripts/test-lib.sh"
 cd "$ROOT"
 
-# Folders of different lengths and names, so that a build path embedded
-# anywhere shows up as a difference.
+# Places of different lengths and names, so that a source or build path
+# embedded anywhere shows up as a difference.
 A=$(mktemp -d "${TMPDIR:-/tmp}/quorvik-repro-a.XXXXXX")
 B=$(mktemp -d "${TMPDIR:-/tmp}/quorvik-reproducible-build-b.XXXXXX")
 trap 'rm -rf "$A" "$B"' EXIT
 
 for dir in "$A" "$B"; do
-  cmake --preset win32 -B "$dir/win32" >/dev/null
-  cmake --build "$dir/win32" -j "$JOBS" --target Quorvik >/dev/null
-  cmake --preset native -B "$dir/native" >/dev/null
-  cmake --build "$dir/native" -j "$JOBS" --target quorvik-list >/dev/null
+  mkdir -p "$dir/source"
+  tar --exclude=./build --exclude=./dist --exclude=./node_modules --exclude=./.git -cf - . \
+    | tar -xf - -C "$dir/source"
+  (
+    cd "$dir/source"
+    cmake --preset win32 -B "$dir/win32" >/dev/null
+    cmake --build "$dir/win32" -j "$JOBS" --target Quorvik >/dev/null
+    cmake --preset native -B "$dir/native" -DQUORVIK_BENCH=OFF >/dev/null
+    cmake --build "$dir/native" -j "$JOBS" --target quorvik-list >/dev/null
+  )
   # A second apart at least, so that a time stamp anywhere would differ.
   sleep 1
 done
@@ -34,7 +41,7 @@ for file in win32/Quorvik.dll native/tools/quorvik-list; do
   fi
 done
 
-stamp=$(i686-w64-mingw32-objdump -p "$A/win32/Quorvik.dll" | sed -n 's/^Time\/Date[[:space:]]*//p')
+stamp=$(i686-w64-mingw32-objdump -p "$A/win32/Quorvik.dll" | sed -n 's/^Time\/Date[[:space:]]*//p' | head -n 1)
 case "$stamp" in
   *1970*) echo "reproducible: no link time stamp ($stamp)" ;;
   *) echo "FAILED: the DLL carries a link time stamp: $stamp"; failures=$((failures + 1)) ;;
