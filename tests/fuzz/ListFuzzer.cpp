@@ -1,0 +1,224 @@
+// The checksum list from its bytes to its entries, under libFuzzer with the
+// address and undefined-behaviour sanitizers. An input is the list's name up
+// to the first line feed (one byte per code unit), then the list's bytes.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DigestText.h"
+#include "ListText.h"
+#include "LogLines.h"
+#include "PathNames.h"
+#include "PortableDecode.h"
+
+namespace {
+
+[[noreturn]] void Broken(const char* What) {
+  std::fprintf(stderr, "invariant broken: %s\n", What);
+  std::abort();
+}
+
+void Check(bool Holds, const char* What) {
+  if (!Holds) {
+    Broken(What);
+  }
+}
+
+// The digest text length of each list type (the hash type table's column).
+std::size_t TextLengthOf(int Code) {
+  switch (Code) {
+    case 1:
+      return 32;
+    case 2:
+      return 40;
+    case 4:
+      return 64;
+    case 8:
+      return 128;
+    default:
+      return 0;
+  }
+}
+
+bool IsBreak(char16_t C) { return C == u'\r' || C == u'\n'; }
+
+// The decoded text, as the list path sees it before splitting.
+std::u16string DecodedText(const uint8_t* Bytes, std::size_t Size, TDetectedEncoding Detected) {
+  const uint8_t* Body = Bytes + Detected.MarkLength;
+  const std::size_t BodySize = Size - Detected.MarkLength;
+  switch (Detected.Encoding) {
+    case TListEncoding::Utf16LE:
+      return DecodeUtf16(Body, BodySize, false);
+    case TListEncoding::Utf16BE:
+      return DecodeUtf16(Body, BodySize, true);
+    default:
+      return DecodePortably(Detected.Encoding, Body, BodySize);
+  }
+}
+
+void CheckDetection(const uint8_t* Bytes, std::size_t Size, TDetectedEncoding Detected) {
+  static const uint8_t Utf8Mark[] = {0xEF, 0xBB, 0xBF};
+  static const uint8_t LeMark[] = {0xFF, 0xFE};
+  static const uint8_t BeMark[] = {0xFE, 0xFF};
+  const auto Begins = [&](const uint8_t* Mark, std::size_t Length) {
+    return Size >= Length && std::equal(Mark, Mark + Length, Bytes);
+  };
+  switch (Detected.Encoding) {
+    case TListEncoding::Utf8:
+      Check(Detected.MarkLength == 3 && Begins(Utf8Mark, 3), "UTF-8 without its mark");
+      break;
+    case TListEncoding::Utf16LE:
+      Check(Detected.MarkLength == 2 && Begins(LeMark, 2), "UTF-16 LE without its mark");
+      break;
+    case TListEncoding::Utf16BE:
+      Check(Detected.MarkLength == 2 && Begins(BeMark, 2), "UTF-16 BE without its mark");
+      break;
+    case TListEncoding::Ansi:
+      Check(Detected.MarkLength == 0, "ANSI with a mark length");
+      Check(!Begins(Utf8Mark, 3) && !Begins(LeMark, 2) && !Begins(BeMark, 2), "a mark missed");
+      break;
+  }
+}
+
+// The lines, put back together with one break each, are the text up to its
+// first NUL: nothing lost, nothing invented, no break inside a line.
+void CheckLines(std::u16string_view Text, const std::vector<std::u16string>& Lines) {
+  const std::size_t End = std::min(Text.find(u'\0'), Text.size());
+  std::size_t At = 0;
+  for (std::size_t i = 0; i < Lines.size(); ++i) {
+    const std::u16string& Line = Lines[i];
+    for (char16_t C : Line) {
+      Check(!IsBreak(C) && C != u'\0', "a break or NUL inside a line");
+    }
+    Check(At < End, "a line after the end of the text");
+    Check(Text.substr(At, Line.size()) == Line, "a line that is not the text");
+    At += Line.size();
+    if (At == End) {
+      Check(i + 1 == Lines.size(), "lines after the end of the text");
+      break;
+    }
+    Check(IsBreak(Text[At]), "a line that ends without a break");
+    if (Text[At] == u'\r') {
+      ++At;
+    }
+    if (At < End && Text[At] == u'\n') {
+      ++At;
+    }
+  }
+  Check(At == End, "text left after the last line");
+}
+
+std::u16string_view Trimmed(std::u16string_view Line) {
+  while (!Line.empty() && Line.front() <= u' ') {
+    Line.remove_prefix(1);
+  }
+  while (!Line.empty() && Line.back() <= u' ') {
+    Line.remove_suffix(1);
+  }
+  return Line;
+}
+
+// Every entry comes, in order, from a line that is neither blank nor a
+// comment, and every such line gives one entry.
+void CheckEntries(const std::vector<std::u16string>& Lines, const std::vector<TFileRec>& Entries,
+                  std::size_t TextLength) {
+  std::size_t Next = 0;
+  for (const std::u16string& Line : Lines) {
+    const std::u16string_view T = Trimmed(Line);
+    if (T.empty() || T.front() == u';' || T.front() == u'/') {
+      continue;
+    }
+    Check(Next < Entries.size(), "an entry line without an entry");
+    const TFileRec& Entry = Entries[Next++];
+    Check(Entry.FileHash.size() <= TextLength, "FileHash longer than the digest text");
+    Check(Entry.FileHash.size() == std::min(TextLength, T.size()), "FileHash cut short");
+    Check(T.substr(0, Entry.FileHash.size()) == Entry.FileHash, "FileHash not the line's start");
+    Check(Entry.FilePath.size() <= T.size() &&
+              T.substr(T.size() - Entry.FilePath.size()) == Entry.FilePath,
+          "FilePath not a suffix of the trimmed line");
+    const std::size_t Star = T.find(u'*');
+    if (Star == std::u16string_view::npos) {
+      Check(Entry.FilePath.size() == T.size(), "FilePath not the whole line without an asterisk");
+    } else {
+      Check(Entry.FilePath.size() == T.size() - Star - 1, "FilePath not after the first asterisk");
+    }
+  }
+  Check(Next == Entries.size(), "entries from comment or blank lines");
+}
+
+void CheckNames(std::u16string_view Name, int Code) {
+  Check(Code == 0 || TextLengthOf(Code) != 0, "a list type that is no hash type");
+  const std::u16string_view Folder = FolderOfPath(Name);
+  const std::u16string_view File = NameOfPath(Name);
+  Check(Folder.size() + File.size() == Name.size() && Name.substr(Folder.size()) == File,
+        "folder and name do not make the path");
+  Check(File.find_first_of(u"\\:") == std::u16string_view::npos, "a separator in the name");
+  Check(LogPathFor(Name) == std::u16string(Folder) + u"Hashes.log", "log not beside the list");
+  Check(SelectListType(File) == Code, "the folder changed the list type");
+  if (Code != 0) {
+    static const char16_t* const Extensions[] = {u".md5", u".sha1", nullptr, u".sha256",
+                                                 nullptr, nullptr, nullptr, u".sha512"};
+    const std::u16string_view Extension = Extensions[Code - 1];
+    Check(File.size() >= Extension.size(), "a list type from a short name");
+    const std::u16string_view Tail = File.substr(File.size() - Extension.size());
+    Check(SameDigestText(Tail, Extension), "a list type from another extension");
+  }
+}
+
+void CheckLog(std::u16string_view Base, const std::vector<TFileRec>& Entries) {
+  TLogLines Log([] { return ComposeStamp({2024, 12, 19, 5, 13, 7, 0}, u"19.12.2024", {}); });
+  static const int Results[] = {0, -2, -3, -5};
+  std::size_t Count = 0;
+  for (const TFileRec& Entry : Entries) {
+    if (Count == 64) {
+      break;
+    }
+    const std::u16string Full = EntryFullPath(Base, Entry.FilePath);
+    Check(Full.size() >= Entry.FilePath.size() &&
+              Full.substr(Full.size() - Entry.FilePath.size()) == Entry.FilePath &&
+              Full.size() - Entry.FilePath.size() >= 1 &&
+              Full[Full.size() - Entry.FilePath.size() - 1] == u'\\',
+          "full path not base, backslash, entry");
+    Log.AddFileLine(Results[Count % 4], Full, Entry.FileHash, Entry.FileHash);
+    ++Count;
+  }
+  Log.AddSummary(int32_t(Entries.size()), int32_t(Count));
+  std::size_t Size = 0;
+  for (const std::u16string& Line : Log.Lines()) {
+    Size += Line.size() + 2;
+  }
+  Check(Log.Lines().size() == Count + 1, "a log line lost");
+  Check(Log.Text().size() == Size, "log text not its lines with CR LF");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
+  const uint8_t* NameEnd = static_cast<const uint8_t*>(std::memchr(Data, '\n', Size));
+  const std::size_t NameSize = NameEnd == nullptr ? Size : std::size_t(NameEnd - Data);
+  const std::u16string Name = DecodeLatin1(Data, NameSize);
+  const std::size_t ListOffset = NameEnd == nullptr ? Size : NameSize + 1;
+  const uint8_t* List = Data + ListOffset;
+  const std::size_t ListSize = Size - ListOffset;
+
+  const TDetectedEncoding Detected = DetectListEncoding(List, ListSize);
+  CheckDetection(List, ListSize, Detected);
+  const std::vector<std::u16string> Lines = ListLinesFromBytes(List, ListSize, DecodePortably);
+  CheckLines(DecodedText(List, ListSize, Detected), Lines);
+
+  const int Code = SelectListType(Name);
+  CheckNames(Name, Code);
+  // Without a list type the batch parses nothing; the parser is still run,
+  // with a length taken from the name, so that every input exercises it.
+  const std::size_t TextLength = Code != 0 ? TextLengthOf(Code) : Name.size() % 160;
+  const std::vector<TFileRec> Entries = ParseListLines(Lines, TextLength);
+  CheckEntries(Lines, Entries, TextLength);
+  CheckLog(FolderOfPath(Name), Entries);
+  return 0;
+}
