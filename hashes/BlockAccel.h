@@ -1,0 +1,41 @@
+#pragma once
+// The accelerated block functions, each in a sibling source compiled for
+// the instruction set it needs. They are called only through the dispatch,
+// after it has checked the CPU can run them; each gives the same result as
+// the portable rounds for every state and block.
+//
+// The sibling sources include nothing but this header and the intrinsics:
+// an inline function of a library header instantiated there would be built
+// for the wider instruction set and could be the copy the linker keeps.
+//
+// Every one of them is safe to enter with the stack aligned to 4 bytes only,
+// keeps the message words in registers or in stack arrays of its own that
+// it zeroes before returning, and clears the vector registers it used.
+
+#include <cstdint>
+
+void Sha1BlockShani(uint32_t State[5], const uint8_t Block[64]);
+void Sha256BlockShani(uint32_t State[8], const uint8_t Block[64]);
+void Sha512BlockSsse3(uint64_t State[8], const uint8_t Block[128]);
+void Sha512BlockAvx2(uint64_t State[8], const uint8_t Block[128]);
+void Sha512BlockAvx512(uint64_t State[8], const uint8_t Block[128]);
+
+// Zeroes the vector registers a block function may have left message words
+// in (all of XMM0-7, or XMM0-15 in 64-bit code). Internal linkage, so each
+// sibling source keeps its own copy.
+static inline void ClearVectorRegisters() {
+  asm volatile(
+      "pxor %%xmm0, %%xmm0\n\tpxor %%xmm1, %%xmm1\n\t"
+      "pxor %%xmm2, %%xmm2\n\tpxor %%xmm3, %%xmm3\n\t"
+      "pxor %%xmm4, %%xmm4\n\tpxor %%xmm5, %%xmm5\n\t"
+      "pxor %%xmm6, %%xmm6\n\tpxor %%xmm7, %%xmm7"
+      ::: "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
+#if defined(__x86_64__)
+  asm volatile(
+      "pxor %%xmm8, %%xmm8\n\tpxor %%xmm9, %%xmm9\n\t"
+      "pxor %%xmm10, %%xmm10\n\tpxor %%xmm11, %%xmm11\n\t"
+      "pxor %%xmm12, %%xmm12\n\tpxor %%xmm13, %%xmm13\n\t"
+      "pxor %%xmm14, %%xmm14\n\tpxor %%xmm15, %%xmm15"
+      ::: "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+#endif
+}

@@ -1,0 +1,93 @@
+// SHA-256 block function on the SHA extensions (SHA256RNDS2, SHA256MSG1,
+// SHA256MSG2), with SSSE3 for the byte order and SSE4.1 for one blend.
+//
+// SHA256RNDS2 runs two rounds on the state split as {A, B, E, F} and
+// {C, D, G, H} (A and C in the top dword) with W[t] + K[t] for both rounds
+// in the low half of XMM0. The sixteen message words live in four
+// registers, four words each with the first in the low dword, and the
+// schedule of FIPS 180-4 6.2.2 is produced from them in place:
+//   SHA256MSG1 gives W[t-16] + σ0(W[t-15]) for four t,
+//   the four W[t-7] are added with one byte shift across two registers,
+//   SHA256MSG2 adds σ1(W[t-2]), including the two W[t-2] it computes itself.
+// Nothing is written to memory but the new state.
+
+#include <immintrin.h>
+
+#include "BlockAccel.h"
+
+namespace {
+
+alignas(16) const uint32_t K[64] = {
+    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4, 0xab1c5ed5,
+    0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe, 0x9bdc06a7, 0xc19bf174,
+    0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f, 0x4a7484aa, 0x5cb0a9dc, 0x76f988da,
+    0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7, 0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967,
+    0x27b70a85, 0x2e1b2138, 0x4d2c6dfc, 0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85,
+    0xa2bfe8a1, 0xa81a664b, 0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070,
+    0x19a4c116, 0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
+    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7, 0xc67178f2};
+
+// Four rounds t = 4i .. 4i + 3 on message words M (W[4i] in the low dword).
+inline void FourRounds(__m128i& Abef, __m128i& Cdgh, __m128i M, int i) {
+  __m128i Wk = _mm_add_epi32(M, _mm_load_si128(reinterpret_cast<const __m128i*>(K + 4 * i)));
+  Cdgh = _mm_sha256rnds2_epu32(Cdgh, Abef, Wk);
+  Wk = _mm_shuffle_epi32(Wk, 0x0e);  // the upper two words down
+  Abef = _mm_sha256rnds2_epu32(Abef, Cdgh, Wk);
+}
+
+// W[t .. t+3] from the sixteen words before them, M0 holding W[t-16 .. t-13].
+inline __m128i NextWords(__m128i M0, __m128i M1, __m128i M2, __m128i M3) {
+  __m128i X = _mm_sha256msg1_epu32(M0, M1);
+  X = _mm_add_epi32(X, _mm_alignr_epi8(M3, M2, 4));
+  return _mm_sha256msg2_epu32(X, M3);
+}
+
+}  // namespace
+
+void Sha256BlockShani(uint32_t State[8], const uint8_t Block[64]) {
+  // Big-endian words: reverse the bytes of each dword.
+  const __m128i ByteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
+
+  // Register contents listed from the low dword up: {a, b, c, d} and
+  // {e, f, g, h} as loaded become {f, e, b, a} (Abef, named from the top
+  // like the instruction) and {h, g, d, c} (Cdgh).
+  const __m128i Abcd = _mm_loadu_si128(reinterpret_cast<const __m128i*>(State));
+  const __m128i Efgh = _mm_loadu_si128(reinterpret_cast<const __m128i*>(State + 4));
+  const __m128i Badc = _mm_shuffle_epi32(Abcd, 0xb1);
+  const __m128i Hgfe = _mm_shuffle_epi32(Efgh, 0x1b);
+  __m128i Abef = _mm_alignr_epi8(Badc, Hgfe, 8);
+  __m128i Cdgh = _mm_blend_epi16(Hgfe, Badc, 0xf0);
+
+  __m128i M0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block)), ByteSwap);
+  __m128i M1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16)), ByteSwap);
+  __m128i M2 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 32)), ByteSwap);
+  __m128i M3 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 48)), ByteSwap);
+
+  FourRounds(Abef, Cdgh, M0, 0);
+  FourRounds(Abef, Cdgh, M1, 1);
+  FourRounds(Abef, Cdgh, M2, 2);
+  FourRounds(Abef, Cdgh, M3, 3);
+  // The four registers roll: each new group replaces the oldest.
+  for (int i = 4; i < 16; i += 4) {
+    M0 = NextWords(M0, M1, M2, M3);
+    FourRounds(Abef, Cdgh, M0, i);
+    M1 = NextWords(M1, M2, M3, M0);
+    FourRounds(Abef, Cdgh, M1, i + 1);
+    M2 = NextWords(M2, M3, M0, M1);
+    FourRounds(Abef, Cdgh, M2, i + 2);
+    M3 = NextWords(M3, M0, M1, M2);
+    FourRounds(Abef, Cdgh, M3, i + 3);
+  }
+
+  // Back to {a, b, c, d} and {e, f, g, h} by way of {a, b, e, f} and
+  // {g, h, c, d}, adding the chaining value.
+  const __m128i Abef2 = _mm_shuffle_epi32(Abef, 0x1b);
+  const __m128i Ghcd2 = _mm_shuffle_epi32(Cdgh, 0xb1);
+  __m128i NewAbcd = _mm_blend_epi16(Abef2, Ghcd2, 0xf0);
+  __m128i NewEfgh = _mm_alignr_epi8(Ghcd2, Abef2, 8);
+  NewAbcd = _mm_add_epi32(NewAbcd, Abcd);
+  NewEfgh = _mm_add_epi32(NewEfgh, Efgh);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(State), NewAbcd);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(State + 4), NewEfgh);
+  ClearVectorRegisters();
+}

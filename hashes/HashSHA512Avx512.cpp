@@ -1,0 +1,61 @@
+// SHA-512 block function for AVX-512 (F and VL) on 128-bit registers only:
+// VPRORVQ rotates each lane by its own count, so {Σ0(a), Σ1(e)} is three
+// rotations and one three-way xor (VPTERNLOGQ), and Ch and Maj are one
+// VPTERNLOGQ each.
+
+#include <immintrin.h>
+
+#include "BlockAccel.h"
+
+namespace {
+
+// Truth tables of VPTERNLOGQ: bit (x << 2 | y << 1 | z) of the immediate.
+constexpr int Xor3 = 0x96;
+constexpr int Choose = 0xca;    // x ? y : z
+constexpr int Majority = 0xe8;  // at least two of x, y, z
+
+template <int Na, int Ne>
+inline __m128i RotatePair(__m128i X) { return _mm_rorv_epi64(X, _mm_set_epi64x(Ne, Na)); }
+
+inline __m128i SmallSigma0(__m128i X) {  // ROTR 1, 8, SHR 7
+  return _mm_ternarylogic_epi64(_mm_ror_epi64(X, 1), _mm_ror_epi64(X, 8), _mm_srli_epi64(X, 7), Xor3);
+}
+inline __m128i SmallSigma1(__m128i X) {  // ROTR 19, 61, SHR 6
+  return _mm_ternarylogic_epi64(_mm_ror_epi64(X, 19), _mm_ror_epi64(X, 61), _mm_srli_epi64(X, 6), Xor3);
+}
+
+// {Σ0(a), Σ1(e)} from {a, e}: ROTR 28, 34, 39 and ROTR 14, 18, 41; Maj of
+// {a, b, c} for the low lane and Ch of {e, f, g} for the high lane.
+inline void RoundTerms(__m128i P0, __m128i P1, __m128i P2, __m128i& Ua, __m128i& Ue) {
+  const __m128i Sigma = _mm_ternarylogic_epi64(RotatePair<28, 14>(P0), RotatePair<34, 18>(P0),
+                                               RotatePair<39, 41>(P0), Xor3);
+  const __m128i Maj = _mm_ternarylogic_epi64(P0, P1, P2, Majority);
+  const __m128i Ch = _mm_ternarylogic_epi64(P0, P1, P2, Choose);
+  Ua = _mm_add_epi64(Sigma, _mm_blend_epi32(Maj, Ch, 0x0c));
+  Ue = Ua;
+}
+
+// VZEROALL clears the registers the 32-bit code can reach and ends the
+// AVX state; 64-bit code may also have used XMM16-31.
+inline void ClearRegisters() {
+  _mm256_zeroall();
+#if defined(__x86_64__)
+  asm volatile(
+      "vpxord %%xmm16, %%xmm16, %%xmm16\n\tvpxord %%xmm17, %%xmm17, %%xmm17\n\t"
+      "vpxord %%xmm18, %%xmm18, %%xmm18\n\tvpxord %%xmm19, %%xmm19, %%xmm19\n\t"
+      "vpxord %%xmm20, %%xmm20, %%xmm20\n\tvpxord %%xmm21, %%xmm21, %%xmm21\n\t"
+      "vpxord %%xmm22, %%xmm22, %%xmm22\n\tvpxord %%xmm23, %%xmm23, %%xmm23\n\t"
+      "vpxord %%xmm24, %%xmm24, %%xmm24\n\tvpxord %%xmm25, %%xmm25, %%xmm25\n\t"
+      "vpxord %%xmm26, %%xmm26, %%xmm26\n\tvpxord %%xmm27, %%xmm27, %%xmm27\n\t"
+      "vpxord %%xmm28, %%xmm28, %%xmm28\n\tvpxord %%xmm29, %%xmm29, %%xmm29\n\t"
+      "vpxord %%xmm30, %%xmm30, %%xmm30\n\tvpxord %%xmm31, %%xmm31, %%xmm31"
+      ::: "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23",
+          "xmm24", "xmm25", "xmm26", "xmm27", "xmm28", "xmm29", "xmm30", "xmm31");
+#endif
+}
+
+}  // namespace
+
+#include "HashSHA512Vector.inc"
+
+void Sha512BlockAvx512(uint64_t State[8], const uint8_t Block[128]) { Compress(State, Block); }
