@@ -8,7 +8,9 @@
 ;   iscc /DQuorvikDll=C:\bin\Quorvik.dll /DPayloadDir=C:\myapp VerifyInstall.iss
 ;
 ; A silent run (setup /VERYSILENT /out=C:\result.txt) verifies just the same
-; and, when /out= is given, writes what it found to that file.
+; and, when /out= is given, writes what it found to that file. /stopafter=N
+; presses the Stop button at the N-th report, so that the stop can be tried
+; without anyone at the screen.
 
 #ifndef QuorvikDll
   #define QuorvikDll "..\..\build\win32\Quorvik.dll"
@@ -43,7 +45,7 @@ var
   StopButton: TNewButton;
   StopRequested: Boolean;
   Failures: TStringList;
-  FilesChecked, FilesListed: Integer;
+  FilesChecked, FilesListed, Reports, StopAfter: Integer;
   Summary: String;
 
 procedure StopButtonClick(Sender: TObject);
@@ -83,6 +85,7 @@ begin
   StopButton.OnClick := @StopButtonClick;
 
   Failures := TStringList.Create;
+  StopAfter := StrToIntDef(ExpandConstant('{param:stopafter|0}'), 0);
 end;
 
 { Called by the DLL while it reads each file (Status = qsChecking), once for
@@ -92,6 +95,9 @@ end;
 function OnVerifyProgress(Name: PAnsiChar; FileProgress: Integer; FileSize: Extended;
   TotalFiles, FilesDone, Status: Integer): Boolean;
 begin
+  Reports := Reports + 1;
+  if Reports = StopAfter then
+    StopButtonClick(StopButton);
   FilesListed := TotalFiles;
   if Status = qsChecking then begin
     VerifyPage.SetText(Format('Checking file %d of %d:', [FilesDone + 1, TotalFiles]), String(Name));

@@ -31,6 +31,14 @@ begin
   Check(What, IntToStr(Expected), IntToStr(Got));
 end;
 
+function YesNo(Value: Boolean): String;
+begin
+  if Value then
+    Result := 'yes'
+  else
+    Result := 'no';
+end;
+
 { The fixtures shared by all scripts (made by the runner). }
 function DataPath(Name: String): String;
 begin
