@@ -1,9 +1,126 @@
 #!/usr/bin/env bash
-# Builds everything and runs the main job as a demonstration.
+# Builds everything and runs the main job as a demonstration: the example
+# setup inno/examples/VerifyInstall.iss installs a small payload under Wine,
+# silently, and verifies it with Quorvik.dll against a checksum list made by
+# quorvik-list, with one file damaged after the list was made. Prints the
+# setup's findings, the reports the list progress callback receives, and
+# Hashes.log. Needs no terminal; everything it makes lies in build/demo.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+ROOT=$PWD
+
 bash scripts/bootstrap.sh
+# What the demonstration runs: the list maker (native), the DLL and the small
+# host program (win32). scripts/test.sh builds and tests all the rest.
 cmake --preset native >/dev/null
-cmake --build --preset native -j "$(nproc)"
+cmake --build --preset native -j "$(nproc)" --target quorvik-list
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$(nproc)"
+cmake --build --preset win32 -j "$(nproc)" --target Quorvik verify-host
+
+LIST_MAKER="$ROOT/build/native/tools/quorvik-list"
+HOST="$ROOT/build/win32/tools/verify-host.exe"
+DLL="$ROOT/build/win32/Quorvik.dll"
+ISCC="$ROOT/node_modules/innosetup/bin/ISCC.exe"
+EXAMPLE="$ROOT/inno/examples/VerifyInstall.iss"
+DEMO="$ROOT/build/demo"
+
+winpath() { local p; p=$(readlink -f "$1"); printf 'Z:%s' "${p//\//\\}"; }
+section() { printf '\n=== %s\n' "$*"; }
+# Windows text (CR LF, ANSI) shown as Linux text.
+show() { tr -d '\r' <"$1" | iconv -f CP1252 -t UTF-8 2>/dev/null || tr -d '\r' <"$1"; }
+
+rm -rf "$DEMO"
+mkdir -p "$DEMO"
+
+# The Wine prefix of the demonstration. Without a display, Wine's null
+# graphics driver lets the setup's windows exist unseen.
+export WINEPREFIX="$DEMO/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml="
+section "Preparing Wine (the first run in a new prefix takes a few seconds)"
+# wineboot's exit status says little without a display; the prefix's
+# registry says whether it was made.
+wineboot -i >/dev/null 2>&1 </dev/null || true
+if [ -z "${DISPLAY:-}" ]; then
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 </dev/null
+fi
+wineserver -w
+[ -f "$WINEPREFIX/system.reg" ] || { echo "demo: Wine could not make its prefix"; exit 1; }
+# One server for all the runs that follow.
+wineserver -p
+trap 'wineserver -k 2>/dev/null || true' EXIT
+
+# The sample payload and its list, made on this machine the way a setup
+# author makes one on the build machine.
+PAYLOAD="$DEMO/payload"
+if [ -f "$EXAMPLE" ]; then
+  cp -r "$ROOT/inno/examples/payload" "$PAYLOAD"
+  rm -f "$PAYLOAD/payload.sha256"
+else
+  mkdir -p "$PAYLOAD/docs"
+  printf 'Sample application data\r\n' >"$PAYLOAD/app.dat"
+  printf '[Options]\r\nLanguage=en\r\n' >"$PAYLOAD/settings.ini"
+  printf 'Read me first.\r\n' >"$PAYLOAD/readme.txt"
+  printf 'The guide.\r\n' >"$PAYLOAD/docs/guide.txt"
+fi
+section "The checksum list of the payload, made by quorvik-list"
+"$LIST_MAKER" --no-progress -c "SHA-256 list of the demonstration's payload" \
+  -o "$PAYLOAD/payload.sha256" "$PAYLOAD" </dev/null
+show "$PAYLOAD/payload.sha256"
+
+section "Damaging settings.ini after the list was made"
+printf 'Damaged=1\r\n' >>"$PAYLOAD/settings.ini"
+echo "appended the line Damaged=1 to settings.ini"
+
+APP="$DEMO/app"
+if [ -f "$EXAMPLE" ]; then
+  section "Compiling the example setup $(basename "$EXAMPLE") with the pinned Inno Setup compiler"
+  wine "$ISCC" /Q "/O$(winpath "$DEMO")\\out" /Fsetup \
+    "/DQuorvikDll=$(winpath "$DLL")" "/DPayloadDir=$(winpath "$PAYLOAD")" \
+    "$(winpath "$EXAMPLE")" </dev/null >"$DEMO/compile.txt" 2>&1 \
+    || { show "$DEMO/compile.txt"; echo "demo: the example does not compile"; exit 1; }
+  echo "made $DEMO/out/setup.exe"
+
+  section "Running the setup silently: it installs the payload, then verifies it"
+  mkdir -p "$APP"
+  set +e
+  timeout 600 wine "$DEMO/out/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART \
+    "/DIR=$(winpath "$APP")" "/LOG=$(winpath "$DEMO")\\setup.log" \
+    "/out=$(winpath "$DEMO")\\result.txt" </dev/null >"$DEMO/run.txt" 2>&1
+  echo "setup exit status $?"
+  set -e
+  if [ -f "$DEMO/result.txt" ]; then
+    echo "What the setup found (written by the example for unattended runs):"
+    show "$DEMO/result.txt" | sed 's/^/  /'
+  else
+    echo "demo: the setup wrote no result; its log is $DEMO/setup.log"
+    exit 1
+  fi
+else
+  section "Example setup not found: verifying the payload through the DLL directly"
+  mkdir -p "$APP"
+  cp -r "$PAYLOAD/." "$APP/"
+  wine "$HOST" --dll "$(winpath "$DLL")" --log --outcomes-only \
+    "$(winpath "$APP/payload.sha256")" "$(winpath "$APP")" </dev/null | tr -d '\r' || true
+  section "The four digests of readme.txt, by quorvik-list"
+  mkdir -p "$DEMO/one" && cp "$PAYLOAD/readme.txt" "$DEMO/one/"
+  for algo in md5 sha1 sha256 sha512; do
+    "$LIST_MAKER" -q --no-progress -a "$algo" "$DEMO/one" </dev/null | tr -d '\r'
+  done
+fi
+
+# The log is kept aside before the same batch runs once more.
+cp "$APP/Hashes.log" "$DEMO/Hashes.log"
+section "Every report the list progress callback receives for the installed files"
+echo "(the same batch check, run again by verify-host, a small host program that"
+echo " prints each call of the callback; this run writes no log)"
+set +e
+wine "$HOST" --dll "$(winpath "$DLL")" "$(winpath "$APP/payload.sha256")" "$(winpath "$APP")" \
+  </dev/null >"$DEMO/reports.txt" 2>&1
+set -e
+show "$DEMO/reports.txt" | sed 's/^/  /'
+
+section "Hashes.log, written by the DLL beside the list in the installed folder"
+show "$DEMO/Hashes.log"
+echo
+echo "demo: done; everything it made is in build/demo"
