@@ -1,0 +1,166 @@
+// The library's own structured-exception frame around calls into the host,
+// and the raise of captured failures at the export boundary.
+#include "SehGuard.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <new>
+
+#include "FailureCodes.h"
+
+// The frame that QuorvikGuardedCall builds on its own stack. Its first two
+// fields are the platform's EXCEPTION_REGISTRATION_RECORD; the rest is what
+// the handler needs to resume. The assembly below depends on this layout
+// and on the frame lying 32 bytes below the guard's EBP.
+struct TGuardFrame {
+  void* Next;
+  void* Handler;
+  TCapturedException* Out;
+  uint32_t ControlWord;  // x87 control word at entry (low 16 bits)
+  uint32_t Mxcsr;        // SSE control and status at entry
+};
+static_assert(sizeof(TGuardFrame) == 20);
+
+extern "C" {
+int QuorvikGuardedCall(TGuardedFn Fn, void* Arg, TCapturedException* Out);
+void QuorvikGuardCapture(const EXCEPTION_RECORD* Record, TGuardFrame* Frame);
+}
+
+// QuorvikGuardedCall(Fn, Arg, Out), cdecl: registers the frame on fs:[0],
+// calls Fn(Arg) and answers 1 after a normal return.
+//
+// QuorvikGuardHandler is the frame's handler. It ignores the unwind pass
+// (answers "continue search"). On the search pass it copies the record,
+// lets RtlUnwind run the unwind pass over every frame registered after ours
+// (the host's termination handlers run; fs:[0] ends at our frame), and then
+// does not return to the dispatcher: it drops the dispatcher's stack by
+// setting ESP to the frame and EBP to the guard's own, and resumes in the
+// guard, which unlinks the frame and answers 0. RtlUnwind is not trusted to
+// keep EBX, ESI and EDI; the guard's epilogue restores them from its own
+// stack. The host may have died with values on the x87 stack or with the
+// direction flag set: both are reset, the control words put back.
+asm(R"(
+  .text
+  .p2align 4
+  .globl _QuorvikGuardedCall
+  .def _QuorvikGuardedCall; .scl 2; .type 32; .endef
+_QuorvikGuardedCall:
+  pushl %ebp
+  movl %esp, %ebp
+  pushl %ebx
+  pushl %esi
+  pushl %edi
+  subl $8, %esp
+  fnstcw (%esp)
+  stmxcsr 4(%esp)
+  pushl 16(%ebp)
+  pushl $QuorvikGuardHandler
+  pushl %fs:0
+  movl %esp, %fs:0
+  pushl 12(%ebp)
+  call *8(%ebp)
+  addl $4, %esp
+  movl (%esp), %eax
+  movl %eax, %fs:0
+  movl $1, %eax
+  jmp QuorvikGuardReturn
+QuorvikGuardResume:
+  movl (%esp), %eax
+  movl %eax, %fs:0
+  fninit
+  fldcw 12(%esp)
+  ldmxcsr 16(%esp)
+  cld
+  xorl %eax, %eax
+QuorvikGuardReturn:
+  leal -12(%ebp), %esp
+  popl %edi
+  popl %esi
+  popl %ebx
+  popl %ebp
+  ret
+
+  .p2align 4
+  .def QuorvikGuardHandler; .scl 3; .type 32; .endef
+QuorvikGuardHandler:
+  movl 4(%esp), %eax
+  testl $6, 4(%eax)
+  jz 1f
+  movl $1, %eax
+  ret
+1:
+  pushl 8(%esp)
+  pushl 8(%esp)
+  call _QuorvikGuardCapture
+  addl $8, %esp
+  pushl $0
+  pushl 8(%esp)
+  pushl $QuorvikGuardResume
+  pushl 20(%esp)
+  call _RtlUnwind@16
+  movl 8(%esp), %ecx
+  movl %ecx, %esp
+  leal 32(%ecx), %ebp
+  jmp QuorvikGuardResume
+)");
+
+// Called by the handler on the search pass, before anything is unwound.
+void QuorvikGuardCapture(const EXCEPTION_RECORD* Record, TGuardFrame* Frame) {
+  TCapturedException& Out = *Frame->Out;
+  Out.Code = Record->ExceptionCode;
+  Out.Flags = Record->ExceptionFlags;
+  Out.Address = Record->ExceptionAddress;
+  Out.ParameterCount = std::min<uint32_t>(Record->NumberParameters, kMaxExceptionParameters);
+  for (uint32_t I = 0; I < kMaxExceptionParameters; ++I) {
+    Out.Parameters[I] = I < Out.ParameterCount ? Record->ExceptionInformation[I] : 0;
+  }
+}
+
+bool GuardedCall(TGuardedFn Fn, void* Arg, TCapturedException& Out) noexcept {
+  return QuorvikGuardedCall(Fn, Arg, &Out) != 0;
+}
+
+namespace {
+
+TCapturedException LibraryFailure(uint32_t Code) {
+  TCapturedException Record;
+  Record.Code = Code;
+  Record.Flags = EXCEPTION_NONCONTINUABLE;
+  return Record;
+}
+
+}  // namespace
+
+TCapturedException CaptureCurrentFailure() noexcept {
+  try {
+    throw;
+  } catch (const EHostException& Host) {
+    return Host.Record();
+  } catch (const ELibraryFailure& Failure) {
+    TCapturedException Record = LibraryFailure(Failure.Code());
+    Record.ParameterCount = 1;
+    Record.Parameters[0] = Failure.SystemError();
+    return Record;
+  } catch (const std::bad_alloc&) {
+    return LibraryFailure(kFailureOutOfMemory);
+  } catch (...) {
+    return LibraryFailure(kFailureInternal);
+  }
+}
+
+void RaiseCaptured(const TCapturedException& Record) noexcept {
+  ULONG_PTR Parameters[kMaxExceptionParameters];
+  const DWORD Count = std::min<uint32_t>(Record.ParameterCount, kMaxExceptionParameters);
+  for (DWORD I = 0; I < Count; ++I) {
+    Parameters[I] = Record.Parameters[I];
+  }
+  RaiseException(Record.Code, Record.Flags & EXCEPTION_NONCONTINUABLE, Count,
+                 Count != 0 ? Parameters : nullptr);
+}

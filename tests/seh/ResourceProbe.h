@@ -1,0 +1,46 @@
+#pragma once
+// What a process holds, for tests that repeat a call many times and expect
+// nothing to pile up. Wine reports neither PrivateUsage (it stays 0) nor the
+// handle count (GetProcessHandleCount answers 0), so each figure has a
+// stand-in that Wine does report:
+// - private bytes: PagefileUsage, which Windows defines as the same commit
+//   charge and Wine fills;
+// - handles: the value of the next handle the process is given. Handle
+//   tables hand out the lowest free slot, so a handle left open anywhere
+//   moves that value up for good.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#include <psapi.h>
+
+#include <cstdint>
+
+struct TResourceSnapshot {
+  uint64_t PrivateBytes = 0;
+  DWORD HandleCount = 0;  // 0 where the platform does not report it
+  uintptr_t NextHandle = 0;
+};
+
+inline TResourceSnapshot TakeResourceSnapshot() {
+  TResourceSnapshot S;
+  PROCESS_MEMORY_COUNTERS_EX Counters{};
+  Counters.cb = sizeof(Counters);
+  if (GetProcessMemoryInfo(GetCurrentProcess(),
+                           reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&Counters),
+                           sizeof(Counters))) {
+    S.PrivateBytes = Counters.PrivateUsage != 0 ? Counters.PrivateUsage : Counters.PagefileUsage;
+  }
+  if (!GetProcessHandleCount(GetCurrentProcess(), &S.HandleCount)) {
+    S.HandleCount = 0;
+  }
+  HANDLE Probe = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  S.NextHandle = reinterpret_cast<uintptr_t>(Probe);
+  if (Probe != nullptr) {
+    CloseHandle(Probe);
+  }
+  return S;
+}
