@@ -34,9 +34,31 @@
 ;
 ;   UnloadDLL(ExpandConstant('{tmp}\Quorvik.dll'));
 ;
-; The next call of any import loads it afresh. Setup unloads it by itself at
-; exit, so a script whose series always add up to 100 and end with a file
-; that was read never needs to call UnloadDLL.
+; The next call of any import loads it afresh. Unloading frees the digest
+; text too: a Hash pointer from before is no longer valid. Setup unloads the
+; DLL by itself at exit, so a script whose series always add up to 100 and
+; end with a file that was read never needs to call UnloadDLL. The imports
+; work in Setup only (files: takes the DLL out of the setup); the
+; uninstaller would need the DLL installed and imported from {app}.
+;
+; Exceptions in callbacks
+; -----------------------
+; Catch errors inside your callbacks and answer False to stop instead of
+; letting an exception leave them. An exception that leaves a TListProgress
+; callback ends the whole setup: Inno Setup 6.4.1 cannot unwind a script
+; callback with that many arguments ("Out Of Stack Range"), whatever the
+; DLL does. The pattern:
+;
+;   function OnProgress(...): Boolean;
+;   begin
+;     Result := not StopWanted;
+;     try
+;       ... update the page ...
+;     except
+;       Failure := GetExceptionMessage;
+;       Result := False;
+;     end;
+;   end;
 
 #ifndef QuorvikDll
   #define QuorvikDll "Quorvik.dll"
