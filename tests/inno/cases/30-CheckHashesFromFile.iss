@@ -32,9 +32,12 @@ var
   Fields: TStringList;
   I: Integer;
   Log: String;
+  Writer: TFileStream;
 begin
   LoadStringsFromFile(WorkPath('plan.txt'), Lines);
   Log := WorkPath('lists\Hashes.log');
+  { One listed file stays open for writing here, so the DLL cannot open it. }
+  Writer := TFileStream.Create(WorkPath('batch\locked.dat'), fmOpenReadWrite or fmShareDenyWrite);
   Fields := TStringList.Create;
   try
     Fields.Delimiter := ' ';
@@ -53,6 +56,7 @@ begin
     end;
   finally
     Fields.Free;
+    Writer.Free;
   end;
   CheckInt('plan lines run', 4, GetArrayLength(Lines));
 end;
