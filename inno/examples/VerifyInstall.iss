@@ -118,8 +118,14 @@ begin
   VerifyPage.SetProgress(0, 1000);
   VerifyPage.Show;
   try
-    CheckHashesFromFile(ExpandConstant('{app}\{#ListName}'), ExpandConstant('{app}'),
-      @OnVerifyProgress, True);
+    try
+      CheckHashesFromFile(ExpandConstant('{app}\{#ListName}'), ExpandConstant('{app}'),
+        @OnVerifyProgress, True);
+    except
+      { A list that cannot be read, or a log that cannot be written, has no
+        result code: the DLL raises an exception after cleaning up. }
+      Failures.Add('{#ListName}: ' + GetExceptionMessage);
+    end;
   finally
     VerifyPage.Hide;
   end;
@@ -128,9 +134,12 @@ begin
     Summary := Format('Verification was stopped after %d of %d files.', [FilesChecked, FilesListed])
   else if Failures.Count = 0 then
     Summary := Format('All %d files were verified.', [FilesChecked])
+  else if FilesListed = 0 then
+    Summary := 'The installed files could not be verified.'
   else
-    Summary := Format('%d of %d files failed verification:', [Failures.Count, FilesListed])
-      + #13#10 + Failures.Text;
+    Summary := Format('%d of %d files failed verification.', [Failures.Count, FilesListed]);
+  if Failures.Count > 0 then
+    Summary := Summary + #13#10 + Failures.Text;
   Summary := Summary + #13#10 + 'Details: ' + ExpandConstant('{app}\Hashes.log');
   if (Failures.Count > 0) or StopRequested then
     SuppressibleMsgBox(Summary, mbError, MB_OK, IDOK);
