@@ -1,0 +1,132 @@
+#include <cstring>
+#include <string>
+
+#include "BoundaryText.h"
+#include "DigestText.h"
+#include "Exports.h"
+#include "FileDigestPass.h"
+#include "HashTypes.h"
+#include "HostCallback.h"
+#include "ModuleState.h"
+#include "PathNames.h"
+#include "Progress.h"
+
+namespace {
+
+// One check's reporting: the progress report after every read, the closing
+// report when the check ends early. The host gets its own control word back
+// for every callback and the library takes its own again afterwards.
+class TCheckReports final : public TChunkStep {
+ public:
+  TCheckReports(TFpuScope& Fpu, const TCallbackPair& Callback, const std::string& Name,
+                long double Weight, int32_t Overall)
+      : fFpu(Fpu), fCallback(Callback), fName(Name), fWeight(Weight), fOverall(Overall) {}
+
+  void Start(uint64_t FileSize) override {
+    fOpened = true;
+    fSize = static_cast<long double>(FileSize);
+    fDone = 0;
+  }
+
+  bool Step(uint32_t BytesRead, uint64_t FileSize) override {
+    fDone += BytesRead;
+    const int32_t File = fSize == 0 ? 1000 : FileProgressPerMille(fDone, FileSize);
+    const int32_t Value = OverallValue(File, fWeight, fOverall);
+    if (Report(Value, fSize, File)) return true;
+    Close();
+    return false;
+  }
+
+  // The closing report announces the value P takes after this file; its
+  // answer changes nothing.
+  void Close() { Report(AdvancedOverall(fWeight, fOverall), 0, 1000); }
+
+  // True once the file was opened: from then on every ending resets P.
+  bool Opened() const { return fOpened; }
+
+ private:
+  bool Report(int32_t Overall, long double FileSize, int32_t FileProgress) {
+    fFpu.Restore();
+    const bool GoOn = CallCheckProgress(fCallback, fName.c_str(), Overall, FileSize, FileProgress);
+    fFpu.Enter();
+    return GoOn;
+  }
+
+  TFpuScope& fFpu;
+  const TCallbackPair fCallback;
+  const std::string& fName;
+  const long double fWeight;
+  const int32_t fOverall;
+  bool fOpened = false;
+  long double fSize = 0;
+  uint64_t fDone = 0;
+};
+
+// P after a check that got past the open: advanced by the file's share,
+// then back to 0 once a series is complete.
+int32_t AdvancedAndReset(long double Weight, int32_t Overall) {
+  const int32_t Advanced = AdvancedOverall(Weight, Overall);
+  return Advanced >= 1000 ? 0 : Advanced;
+}
+
+}  // namespace
+
+QUORVIK_EXPORT int32_t __stdcall CheckFileHash(const char* FileName, const char* ExpectedHash,
+                                               TExtendedArg Weight, void* CallbackCode,
+                                               void* CallbackContext, int32_t HashType) {
+  // Hosts run with floating-point exceptions unmasked; none of the
+  // library's arithmetic may raise one into them, whatever the weight.
+  TFpuScope Fpu;
+  long double WeightValue = 0;
+  std::memcpy(&WeightValue, Weight.Bytes, 10);
+
+  int32_t& P = ModuleState().OverallProgress;
+  bool Advanced = false;
+  // Reset is false on the paths that end before the file is opened: there a
+  // series may run past 1000 and stay there.
+  auto Advance = [&](bool Reset) {
+    P = Reset ? AdvancedAndReset(WeightValue, P) : AdvancedOverall(WeightValue, P);
+    Advanced = true;
+  };
+
+  const TCallbackPair Callback{CallbackCode, CallbackContext};
+  std::string Name;
+  TCheckReports Reports(Fpu, Callback, Name, WeightValue, P);
+  // No C++ exception may unwind into the host's frames; what can still throw
+  // is an allocation, and -5 is the nearest code for a file not checked.
+  try {
+    const std::u16string Path = FromBoundary(FileName);
+    Name = ToBoundary(NameOfPath(Path));
+    if (FindHashType(HashType) == nullptr) {
+      Reports.Close();
+      Advance(false);
+      return -4;
+    }
+    const TPassResult Pass = RunFileDigestPass(Path, HashType, &Reports);
+    switch (Pass.Outcome) {
+      case TPassOutcome::Missing:
+        Reports.Close();
+        Advance(false);
+        return -3;
+      case TPassOutcome::CannotOpen:
+        Reports.Close();
+        Advance(false);
+        return -5;
+      case TPassOutcome::ReadFailed:
+        Reports.Close();
+        Advance(true);
+        return -5;
+      case TPassOutcome::Cancelled:
+        // The closing report was made by the step that stopped.
+        Advance(true);
+        return -1;
+      case TPassOutcome::Done:
+        break;
+    }
+    Advance(true);
+    return SameDigestText(FromBoundary(ExpectedHash), Pass.DigestText) ? 0 : -2;
+  } catch (...) {
+    if (Reports.Opened() && !Advanced) Advance(true);
+    return -5;
+  }
+}

@@ -1,0 +1,45 @@
+#include "FileDigestPass.h"
+
+#include <memory>
+
+#include "DigestText.h"
+#include "FileOpen.h"
+#include "HashTypes.h"
+
+namespace {
+
+constexpr DWORD kChunkSize = 131072;
+
+}  // namespace
+
+TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunkStep* Step) {
+  const THashType* Type = FindHashType(HashType);
+  if (!FileExists(FileName)) return {TPassOutcome::Missing, {}};
+  const TFileHandle File(OpenForDigest(FileName));
+  if (!File.Valid()) return {TPassOutcome::CannotOpen, {}};
+
+  // Released on every path below, exceptions from the chunk step included;
+  // a component released unfinished wipes its own state.
+  const std::unique_ptr<THashComponent> Hash = Type->Class->Create();
+  Hash->Init();
+  const std::unique_ptr<uint8_t[]> Buffer(new uint8_t[kChunkSize]);
+  if (Step != nullptr) Step->Start(OpenFileSize(File.Get()));
+
+  for (;;) {
+    DWORD Read = 0;
+    // A failed read is not the end of the file: a digest of what was read
+    // before it would be reported as the file's own.
+    if (!ReadFile(File.Get(), Buffer.get(), kChunkSize, &Read, nullptr)) {
+      return {TPassOutcome::ReadFailed, {}};
+    }
+    if (Step != nullptr && !Step->Step(Read, OpenFileSize(File.Get()))) {
+      return {TPassOutcome::Cancelled, {}};
+    }
+    Hash->Update(Buffer.get(), Read);
+    if (Read < kChunkSize) break;
+  }
+
+  uint8_t Digest[64];
+  Hash->Final(Digest);
+  return {TPassOutcome::Done, RenderDigestText(Digest, static_cast<std::size_t>(Type->DigestBytes))};
+}

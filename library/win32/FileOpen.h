@@ -1,0 +1,15 @@
+#pragma once
+// Opening a file to hash it: read access, sharing with readers only, so no
+// writer can change the file while it is read, and a file already open for
+// writing elsewhere cannot be opened at all.
+#include <cstdint>
+#include <string_view>
+
+#include "WinApi.h"
+
+// INVALID_HANDLE_VALUE when the file cannot be opened.
+HANDLE OpenForDigest(std::u16string_view FileName);
+
+// The size of the open file in bytes; the file position is put back where
+// it was.
+uint64_t OpenFileSize(HANDLE File);

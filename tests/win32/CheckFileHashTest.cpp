@@ -1,0 +1,307 @@
+// CheckFileHash through the loaded DLL with a callback in the host's
+// convention that records every report. Every call also checks the 32 bytes
+// popped, EBX/ESI/EDI/EBP kept and the caller's x87 control word unchanged.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "DllHarness.h"
+
+namespace {
+
+struct TExpected {
+  int32_t Overall;
+  long double Size;
+  int32_t File;
+};
+
+void ExpectReports(const TCheckRecorder& Recorder, const std::string& Name,
+                   const std::vector<TExpected>& Expected) {
+  ASSERT_EQ(Recorder.Reports.size(), Expected.size()) << Name;
+  for (std::size_t i = 0; i < Expected.size(); ++i) {
+    const TCheckReport& Got = Recorder.Reports[i];
+    EXPECT_EQ(Got.Name, Name) << "report " << i;
+    EXPECT_EQ(Got.Context, static_cast<const void*>(&Recorder)) << "report " << i;
+    EXPECT_EQ(Got.OverallProgress, Expected[i].Overall) << "report " << i;
+    EXPECT_EQ(Got.FileSize, Expected[i].Size) << "report " << i;
+    EXPECT_EQ(Got.FileProgress, Expected[i].File) << "report " << i;
+    EXPECT_EQ(Got.SizePadding[0] | Got.SizePadding[1], 0) << "report " << i;
+  }
+}
+
+int32_t Check(const std::string& File, const std::string& Expected, long double Weight,
+              TCheckRecorder& Recorder, int32_t HashType = 1) {
+  return CallCheckFileHash(File.c_str(), Expected.c_str(), Weight, Recorder, HashType);
+}
+
+// P as the library holds it: an empty file with weight 0 reports
+// Round(0 + P) and leaves P where it was.
+int32_t OverallNow() {
+  TCheckRecorder Probe;
+  Check(Fixture("empty.bin"), "", 0.0L, Probe);
+  return Probe.Reports.empty() ? std::numeric_limits<int32_t>::min()
+                               : Probe.Reports[0].OverallProgress;
+}
+
+// Ends whatever series an earlier test left, then starts one at Overall
+// (0 to 999): nothing but a completed series sets P back to 0.
+void StartSeriesAt(int32_t Overall) {
+  TCheckRecorder Recorder;
+  const int32_t Now = OverallNow();
+  if (Now != 0) Check(Fixture("empty.bin"), "", (1000.0L - Now) / 10, Recorder);
+  if (Overall != 0) Check(Fixture("empty.bin"), "", Overall / 10.0L, Recorder);
+  ASSERT_EQ(OverallNow(), Overall);
+}
+
+class CheckFileHash : public ::testing::Test {
+ protected:
+  void SetUp() override { StartSeriesAt(0); }
+};
+
+TEST_F(CheckFileHash, WorkedExampleOneSeriesOfTwoFiles) {
+  TCheckRecorder First, Second;
+  EXPECT_EQ(Check(Fixture("random-307200.bin"), OracleDigest("random-307200.bin", 1), 40, First),
+            0);
+  ExpectReports(First, "random-307200.bin",
+                {{171, 307200, 427}, {341, 307200, 853}, {400, 307200, 1000}});
+  EXPECT_EQ(OverallNow(), 400);
+  EXPECT_EQ(Check(Fixture("second-307200.bin"), OracleDigest("second-307200.bin", 1), 60, Second),
+            0);
+  ExpectReports(Second, "second-307200.bin",
+                {{656, 307200, 427}, {912, 307200, 853}, {1000, 307200, 1000}});
+  EXPECT_EQ(OverallNow(), 0);
+}
+
+TEST_F(CheckFileHash, WorkedExampleTwoStopAtTheSecondReport) {
+  TCheckRecorder Recorder;
+  Recorder.StopAt(1);
+  EXPECT_EQ(Check(Fixture("random-307200.bin"), OracleDigest("random-307200.bin", 1), 40, Recorder),
+            -1);
+  ExpectReports(Recorder, "random-307200.bin",
+                {{171, 307200, 427}, {341, 307200, 853}, {400, 0, 1000}});
+  EXPECT_EQ(OverallNow(), 400);
+}
+
+TEST_F(CheckFileHash, WorkedExampleThreeRoundsHalvesToEven) {
+  TCheckRecorder Recorder;
+  EXPECT_EQ(Check(Fixture("sparse-131072000.bin"), OracleDigest("sparse-131072000.bin", 1), 50,
+                  Recorder),
+            0);
+  ASSERT_EQ(Recorder.Reports.size(), 1001u);
+  const int32_t Values[] = {0, 1, 2, 2, 2, 3};
+  for (int i = 0; i < 6; ++i) {
+    EXPECT_EQ(Recorder.Reports[i].FileProgress, i + 1) << i;
+    EXPECT_EQ(Recorder.Reports[i].OverallProgress, Values[i]) << i;
+  }
+  for (std::size_t i : {999u, 1000u}) {
+    EXPECT_EQ(Recorder.Reports[i].FileProgress, 1000);
+    EXPECT_EQ(Recorder.Reports[i].OverallProgress, 500);
+  }
+  EXPECT_EQ(OverallNow(), 500);
+}
+
+TEST_F(CheckFileHash, WorkedExampleFourEmptyFile) {
+  TCheckRecorder Recorder;
+  EXPECT_EQ(Check(Fixture("empty.bin"), "d41d8cd98f00b204e9800998ecf8427e", 10, Recorder), 0);
+  ExpectReports(Recorder, "empty.bin", {{100, 0, 1000}});
+  EXPECT_EQ(OverallNow(), 100);
+}
+
+TEST_F(CheckFileHash, WorkedExampleFiveMissingFileRunsPastTheEnd) {
+  // The closing report's answer changes nothing.
+  for (bool GoOn : {false, true}) {
+    StartSeriesAt(400);
+    TCheckRecorder Recorder;
+    Recorder.Answer = [GoOn](const TCheckReport&) { return GoOn; };
+    EXPECT_EQ(Check(Fixture("missing.bin"), "", 60, Recorder), -3);
+    ExpectReports(Recorder, "missing.bin", {{1000, 0, 1000}});
+  }
+  // P stays at 1000; the next file's reports start from there.
+  TCheckRecorder Next;
+  EXPECT_EQ(Check(Fixture("random-307200.bin"), OracleDigest("random-307200.bin", 1), 40, Next), 0);
+  ExpectReports(Next, "random-307200.bin",
+                {{1171, 307200, 427}, {1341, 307200, 853}, {1400, 307200, 1000}});
+  EXPECT_EQ(OverallNow(), 0);
+}
+
+TEST_F(CheckFileHash, ExpectedTextComparedWithOnlyLettersFoldedAndNothingTrimmed) {
+  const std::string Digest = OracleDigest("random-131073.bin", 4);
+  std::string Lower = Digest, Mixed = Digest;
+  for (std::size_t i = 0; i < Digest.size(); ++i) {
+    Lower[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(Digest[i])));
+    if (i % 2 == 0) Mixed[i] = Lower[i];
+  }
+  const struct {
+    std::string Expected;
+    int32_t Result;
+  } Cases[] = {{Digest, 0},       {Lower, 0},       {Mixed, 0},
+               {" " + Digest, -2}, {Digest + " ", -2}, {"", -2},
+               {Digest.substr(1), -2}, {Digest + "0", -2}};
+  for (const auto& Case : Cases) {
+    TCheckRecorder Recorder;
+    EXPECT_EQ(Check(Fixture("random-131073.bin"), Case.Expected, 0, Recorder, 4), Case.Result)
+        << "'" << Case.Expected << "'";
+  }
+}
+
+TEST_F(CheckFileHash, FileOfOneFullReadGivesTwoReportsOfAThousand) {
+  TCheckRecorder Recorder;
+  EXPECT_EQ(Check(Fixture("random-131072.bin"), OracleDigest("random-131072.bin", 2), 20, Recorder,
+                  2),
+            0);
+  ExpectReports(Recorder, "random-131072.bin", {{200, 131072, 1000}, {200, 131072, 1000}});
+}
+
+TEST_F(CheckFileHash, StopAtTheOnlyReportOfAnEmptyFile) {
+  TCheckRecorder Recorder;
+  Recorder.StopAt(0);
+  EXPECT_EQ(Check(Fixture("empty.bin"), "", 10, Recorder), -1);
+  ExpectReports(Recorder, "empty.bin", {{100, 0, 1000}, {100, 0, 1000}});
+  EXPECT_EQ(OverallNow(), 100);
+}
+
+TEST_F(CheckFileHash, StopAtTheFirstReportGivesExactlyTwoCalls) {
+  TCheckRecorder Recorder;
+  Recorder.StopAt(0);
+  EXPECT_EQ(Check(Fixture("random-5242897.bin"), "", 25, Recorder, 8), -1);
+  // 131072 of 5242897 bytes rounds to 25 per mille.
+  ExpectReports(Recorder, "random-5242897.bin", {{6, 5242897, 25}, {250, 0, 1000}});
+  EXPECT_EQ(OverallNow(), 250);
+}
+
+TEST_F(CheckFileHash, RefusedTypeWinsOverAMissingFile) {
+  TCheckRecorder Recorder;
+  EXPECT_EQ(Check("C:\\nowhere\\missing.bin", "", 30, Recorder, 3), -4);
+  ExpectReports(Recorder, "missing.bin", {{300, 0, 1000}});
+  EXPECT_EQ(OverallNow(), 300);
+}
+
+TEST_F(CheckFileHash, NameIsWhatFollowsTheLastBackslashOrColon) {
+  const struct {
+    const char* Path;
+    const char* Name;
+  } Cases[] = {{"C:\\data\\sub\\file.bin", "file.bin"},
+               {"C:file.bin", "file.bin"},
+               {"C:\\data/file.bin", "data/file.bin"},
+               {"file.bin", "file.bin"},
+               {"", ""}};
+  for (const auto& Case : Cases) {
+    TCheckRecorder Recorder;
+    EXPECT_EQ(Check(Case.Path, "", 0, Recorder), -3) << Case.Path;
+    ExpectReports(Recorder, Case.Name, {{0, 0, 1000}});
+  }
+  TCheckRecorder Recorder;
+  EXPECT_EQ(CallCheckFileHash(nullptr, nullptr, 0, Recorder, 1), -3);
+  ExpectReports(Recorder, "", {{0, 0, 1000}});
+}
+
+TEST_F(CheckFileHash, RoundedSharesThatFallShortOfAThousandLeaveNoReset) {
+  TCheckRecorder Recorder;
+  const std::string Empty = Fixture("empty.bin");
+  for (int32_t After : {300, 600}) {
+    Check(Empty, "", 30, Recorder);
+    EXPECT_EQ(OverallNow(), After);
+  }
+  StartSeriesAt(0);
+  const struct {
+    long double Weight;
+    int32_t After;
+  } Thirds[] = {{33.33L, 333}, {33.33L, 666}, {33.34L, 999}};
+  for (const auto& Third : Thirds) {
+    Check(Empty, "", Third.Weight, Recorder);
+    EXPECT_EQ(OverallNow(), Third.After);
+  }
+}
+
+TEST_F(CheckFileHash, WeightSlotPaddingIsIgnored) {
+  TCheckRecorder Recorder;
+  EXPECT_EQ(CallCheckFileHash(Fixture("empty.bin").c_str(), "D41D8CD98F00B204E9800998ECF8427E",
+                              40, Recorder, 1, CurrentControlWord(), 0xFFFF),
+            0);
+  ExpectReports(Recorder, "empty.bin", {{400, 0, 1000}});
+}
+
+TEST_F(CheckFileHash, FileOpenForWritingElsewhereGivesMinusFiveWithoutReset) {
+  StartSeriesAt(900);
+  const std::string File = ScratchFolder("check-held") + "\\held.bin";
+  WriteFileBytes(File, PatternBytes(1000));
+  {
+    THeldForWriting Writer(File);
+    ASSERT_TRUE(Writer.Held());
+    TCheckRecorder Recorder;
+    EXPECT_EQ(Check(File, "", 20, Recorder), -5);
+    ExpectReports(Recorder, "held.bin", {{1100, 0, 1000}});
+  }
+  EXPECT_EQ(OverallNow(), 1100);
+  EXPECT_TRUE(ReleasedAndDeletable(File));
+}
+
+TEST_F(CheckFileHash, NoHandleRemainsAfterAnyResult) {
+  const std::string Folder = ScratchFolder("check-handles");
+  const std::vector<uint8_t> Bytes = PatternBytes(300000);
+  const struct {
+    const char* Expected;
+    std::size_t StopAt;  // SIZE_MAX: never
+    int32_t Result;
+  } Cases[] = {{"", SIZE_MAX, -2}, {"", 0, -1}, {"", 2, -1}};
+  for (const auto& Case : Cases) {
+    const std::string File = Folder + "\\f.bin";
+    WriteFileBytes(File, Bytes);
+    TCheckRecorder Recorder;
+    if (Case.StopAt != SIZE_MAX) Recorder.StopAt(Case.StopAt);
+    EXPECT_EQ(Check(File, Case.Expected, 0, Recorder), Case.Result);
+    EXPECT_TRUE(ReleasedAndDeletable(File)) << Case.StopAt;
+  }
+}
+
+TEST_F(CheckFileHash, FileLargerThanFourGiBHasExactSizeAndProgress) {
+  const std::string File = "sparse-4295098368.bin";
+  const uint64_t Size = 4295098368u;  // 32769 full reads and an empty one
+  TCheckRecorder Recorder;
+  EXPECT_EQ(Check(Fixture(File), OracleDigest(File, 1), 100, Recorder), 0);
+  ASSERT_EQ(Recorder.Reports.size(), 32770u);
+  for (std::size_t i = 0; i < Recorder.Reports.size(); ++i) {
+    const uint64_t Done = std::min<uint64_t>((uint64_t{i} + 1) * 131072u, Size);
+    // Round(Done / Size * 1000) in integers, halves to even.
+    const uint64_t Twice = 2 * Done * 1000 / Size, Rest = 2 * Done * 1000 % Size;
+    uint64_t Expected = Twice / 2;
+    if (Twice % 2 == 1 && (Rest != 0 || Expected % 2 == 1)) ++Expected;
+    const TCheckReport& Got = Recorder.Reports[i];
+    ASSERT_EQ(Got.FileSize, static_cast<long double>(Size)) << i;
+    ASSERT_EQ(Got.FileProgress, static_cast<int32_t>(Expected)) << i;
+    ASSERT_EQ(Got.OverallProgress, static_cast<int32_t>(Expected)) << i;
+  }
+  EXPECT_EQ(OverallNow(), 0);
+}
+
+TEST_F(CheckFileHash, HostControlWordStaysInForceAndNothingRaises) {
+  // Invalid operation, zero divide and overflow unmasked, as a Delphi host
+  // runs.
+  const uint16_t Host = 0x1332;
+  const long double Weights[] = {40.0L, 1e30L, std::numeric_limits<long double>::quiet_NaN(),
+                                 -std::numeric_limits<long double>::infinity(),
+                                 std::numeric_limits<long double>::infinity(), 1e4000L, 3e-4940L};
+  const struct {
+    std::string File;
+    int32_t HashType;
+  } Paths[] = {{Fixture("random-307200.bin"), 1}, {Fixture("empty.bin"), 1},
+               {Fixture("missing.bin"), 1},       {Fixture("random-307200.bin"), 3}};
+  for (long double Weight : Weights) {
+    for (const auto& Path : Paths) {
+      TCheckRecorder Recorder;
+      const int32_t Result = CallCheckFileHash(Path.File.c_str(), "", Weight, Recorder,
+                                               Path.HashType, Host);
+      EXPECT_TRUE(Result == -2 || Result == -3 || Result == -4) << Result;
+      ASSERT_FALSE(Recorder.Reports.empty());
+      for (const TCheckReport& Report : Recorder.Reports) {
+        EXPECT_TRUE(SameControlWord(Report.ControlWord, Host)) << std::hex << Report.ControlWord;
+      }
+    }
+  }
+  StartSeriesAt(0);
+}
+
+}  // namespace

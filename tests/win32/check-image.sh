@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# What a host and a virus scanner see of Quorvik.dll: undecorated exports
+# only, imports from the system only, ASLR and DEP, a version resource; and
+# how large it is.
+set -euo pipefail
+dll=$1
+dump=$(i686-w64-mingw32-objdump -p "$dll")
+fail=0
+
+exports=$(awk '/\[Ordinal\/Name Pointer\] Table/{on=1; next} on && /^[ \t]*\[/{print $NF; next} on{on=0}' <<<"$dump")
+for name in GetFileHash CheckFileHash; do
+  grep -qx "$name" <<<"$exports" || { echo "missing export: $name"; fail=1; }
+done
+while read -r name; do
+  case $name in
+    GetFileHash | CheckFileHash | CheckHashesFromFile) ;;
+    *) echo "unexpected export: $name"; fail=1 ;;
+  esac
+done <<<"$exports"
+
+imports=$(awk '/DLL Name:/{print $3}' <<<"$dump" | sort -u)
+while read -r lib; do
+  case $lib in
+    KERNEL32.dll | msvcrt.dll) ;;
+    *) echo "unexpected import: $lib"; fail=1 ;;
+  esac
+done <<<"$imports"
+
+characteristics=$(awk '/^DllCharacteristics/{print $2}' <<<"$dump")
+(( 0x$characteristics & 0x40 )) || { echo "no DYNAMIC_BASE"; fail=1; }
+(( 0x$characteristics & 0x100 )) || { echo "no NX_COMPAT"; fail=1; }
+grep -q 'Resource Directory' <<<"$dump" || { echo "no resources"; fail=1; }
+
+echo "exports: $(tr '\n' ' ' <<<"$exports")"
+echo "imports: $(tr '\n' ' ' <<<"$imports")"
+echo "Quorvik.dll: $(stat -c %s "$dll") bytes"
+exit $fail

@@ -1,0 +1,76 @@
+#pragma once
+// Loading Quorvik.dll as a host does and calling its exports through the
+// checked shim, plus the files the tests work on.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "HostShims.h"
+
+// The built DLL, loaded once per test program with LoadLibraryW.
+HMODULE QuorvikDll();
+// GetProcAddress on it; nullptr when the export is missing.
+const void* QuorvikExport(const char* Name);
+
+// GetFileHash through the checked shim; expects 12 bytes popped and the
+// callee-saved registers kept.
+int32_t CallGetFileHash(const char* FileName, const char** Hash, int32_t HashType);
+// CheckFileHash through the checked shim with Recorder as the callback;
+// expects 32 bytes popped, the registers kept and ControlWord unchanged.
+int32_t CallCheckFileHash(const char* FileName, const char* ExpectedHash, long double Weight,
+                          TCheckRecorder& Recorder, int32_t HashType,
+                          uint16_t ControlWord = CurrentControlWord(), uint16_t Padding = 0);
+
+// Paths. Unix paths are seen from Windows through drive Z:.
+std::string WindowsPath(const std::string& UnixPath);
+// The folder make-fixtures.sh filled (Unix path).
+std::string FixtureDir();
+// The fixture's Windows path of Name.
+std::string Fixture(const std::string& Name);
+// The Unix path of the folder the tests may write into.
+std::string ScratchUnixDir();
+// A fresh empty folder for one test (Windows path, no trailing backslash).
+std::string ScratchFolder(const std::string& Name);
+
+std::wstring Wide(const std::string& Ansi);
+// Writes Bytes to a new file (Windows path); fails the test on error.
+void WriteFileBytes(const std::string& Path, const std::vector<uint8_t>& Bytes);
+// Size bytes of a fixed pseudo-random pattern.
+std::vector<uint8_t> PatternBytes(std::size_t Size, uint32_t Seed = 1);
+// Extends a new file to Size bytes without writing them (sparse on Linux).
+void MakeSparseFile(const std::string& Path, uint64_t Size);
+
+// True when nothing holds the file open any more: it opens for writing with
+// no sharing and can then be deleted.
+bool ReleasedAndDeletable(const std::string& Path);
+
+// Holds a file open for writing, as another program would.
+class THeldForWriting {
+ public:
+  explicit THeldForWriting(const std::string& Path);
+  ~THeldForWriting();
+  THeldForWriting(const THeldForWriting&) = delete;
+  THeldForWriting& operator=(const THeldForWriting&) = delete;
+  bool Held() const { return fHandle != INVALID_HANDLE_VALUE; }
+
+ private:
+  HANDLE fHandle;
+};
+
+// Runs a Unix program (Wine starts ELF binaries from CreateProcess) and
+// waits for it; its exit code, or -1 when it could not be started. Used for
+// what Wine's own API cannot make, such as symbolic links:
+// RunUnix({"/bin/ln", "-s", Target, Link}).
+int RunUnix(const std::vector<std::string>& Argv);
+
+// The digests of the fixture files computed outside Wine by the system's
+// own tools: uppercase digest text of Name for a hash type code.
+std::string OracleDigest(const std::string& Name, int HashType);

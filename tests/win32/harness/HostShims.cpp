@@ -1,0 +1,228 @@
+#include "HostShims.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+uint32_t Slot(const uint8_t* Bytes) {
+  uint32_t Value;
+  std::memcpy(&Value, Bytes, 4);
+  return Value;
+}
+
+}  // namespace
+
+TStackArgs& TStackArgs::Ptr(const void* Value) {
+  fSlots.push_back(static_cast<uint32_t>(reinterpret_cast<uintptr_t>(Value)));
+  return *this;
+}
+
+TStackArgs& TStackArgs::Int(int32_t Value) {
+  fSlots.push_back(static_cast<uint32_t>(Value));
+  return *this;
+}
+
+TStackArgs& TStackArgs::Extended(long double Value, uint16_t Padding) {
+  uint8_t Bytes[12] = {};
+  std::memcpy(Bytes, &Value, 10);
+  std::memcpy(Bytes + 10, &Padding, 2);
+  for (int i = 0; i < 3; ++i) fSlots.push_back(Slot(Bytes + 4 * i));
+  return *this;
+}
+
+// Scratch of the checked call: the callee may leave any register, EBP
+// included, so the shim finds its frame and the state record through these.
+extern "C" {
+uint32_t QuorvikShimFrame;
+TCallState* QuorvikShimState;
+uint32_t QuorvikShimEbx;
+void QuorvikCallChecked(const void* Code, const uint32_t* Slots, uint32_t Count,
+                        TCallState* State);
+uint32_t QuorvikRecordCheck(void* Context, const char* Name, int32_t Ecx,
+                            const uint8_t* StackArgs, uint32_t ControlWord);
+uint32_t QuorvikRecordList(void* Context, const char* Name, int32_t Ecx,
+                           const uint8_t* StackArgs, uint32_t ControlWord);
+void QuorvikCheckRecorder();
+void QuorvikListRecorder();
+}
+
+static_assert(offsetof(TCallState, EspAfter) == 4 && offsetof(TCallState, Ebx) == 8 &&
+              offsetof(TCallState, Eax) == 24 && offsetof(TCallState, ControlWordIn) == 28 &&
+              offsetof(TCallState, ControlWordAfter) == 30 &&
+              offsetof(TCallState, ControlWordSaved) == 32 &&
+              offsetof(TCallState, StatusAfter) == 34);
+
+__asm__(
+    ".text\n"
+    ".globl _QuorvikCallChecked\n"
+    ".p2align 4\n"
+    "_QuorvikCallChecked:\n"
+    "  pushl %ebp\n"
+    "  movl %esp, %ebp\n"
+    "  pushl %ebx\n"
+    "  pushl %esi\n"
+    "  pushl %edi\n"
+    "  movl 20(%ebp), %ebx\n"
+    "  movl %ebp, _QuorvikShimFrame\n"
+    "  movl %ebx, _QuorvikShimState\n"
+    "  movl 12(%ebp), %esi\n"
+    "  movl 16(%ebp), %ecx\n"
+    "1:\n"
+    "  testl %ecx, %ecx\n"
+    "  jz 2f\n"
+    "  pushl -4(%esi,%ecx,4)\n"  // last slot first: the first ends lowest
+    "  decl %ecx\n"
+    "  jmp 1b\n"
+    "2:\n"
+    "  fnstcw 32(%ebx)\n"
+    "  fldcw 28(%ebx)\n"
+    "  movl %esp, 0(%ebx)\n"
+    "  movl 8(%ebp), %eax\n"
+    "  movl $0x1B1B1B1B, %ebx\n"
+    "  movl $0x5151A5A5, %esi\n"
+    "  movl $0xD1D1C3C3, %edi\n"
+    "  movl $0xB0B0E1E1, %ebp\n"
+    "  call *%eax\n"
+    "  movl %ebx, _QuorvikShimEbx\n"
+    "  movl _QuorvikShimState, %ebx\n"
+    "  movl %esp, 4(%ebx)\n"
+    "  movl %eax, 24(%ebx)\n"
+    "  movl _QuorvikShimEbx, %eax\n"
+    "  movl %eax, 8(%ebx)\n"
+    "  movl %esi, 12(%ebx)\n"
+    "  movl %edi, 16(%ebx)\n"
+    "  movl %ebp, 20(%ebx)\n"
+    "  fnstcw 30(%ebx)\n"
+    "  fnstsw 34(%ebx)\n"
+    "  fnclex\n"
+    "  fldcw 32(%ebx)\n"
+    "  movl _QuorvikShimFrame, %ebp\n"
+    "  leal -12(%ebp), %esp\n"
+    "  popl %edi\n"
+    "  popl %esi\n"
+    "  popl %ebx\n"
+    "  popl %ebp\n"
+    "  ret\n"
+    // The recorders: entered in the host's convention, they hand the
+    // registers, the stack arguments and the control word to a C++ function
+    // and pop their own arguments (16 or 24 bytes).
+    ".globl _QuorvikCheckRecorder\n"
+    ".p2align 4\n"
+    "_QuorvikCheckRecorder:\n"
+    "  pushl %ebp\n"
+    "  movl %esp, %ebp\n"
+    "  pushl %eax\n"
+    "  subl $4, %esp\n"
+    "  fnstcw -8(%ebp)\n"
+    "  movzwl -8(%ebp), %eax\n"
+    "  pushl %eax\n"
+    "  leal 8(%ebp), %eax\n"
+    "  pushl %eax\n"
+    "  pushl %ecx\n"
+    "  pushl %edx\n"
+    "  pushl -4(%ebp)\n"
+    "  call _QuorvikRecordCheck\n"
+    "  leave\n"
+    "  ret $16\n"
+    ".globl _QuorvikListRecorder\n"
+    ".p2align 4\n"
+    "_QuorvikListRecorder:\n"
+    "  pushl %ebp\n"
+    "  movl %esp, %ebp\n"
+    "  pushl %eax\n"
+    "  subl $4, %esp\n"
+    "  fnstcw -8(%ebp)\n"
+    "  movzwl -8(%ebp), %eax\n"
+    "  pushl %eax\n"
+    "  leal 8(%ebp), %eax\n"
+    "  pushl %eax\n"
+    "  pushl %ecx\n"
+    "  pushl %edx\n"
+    "  pushl -4(%ebp)\n"
+    "  call _QuorvikRecordList\n"
+    "  leave\n"
+    "  ret $24\n");
+
+uint16_t CurrentControlWord() {
+  uint16_t Word;
+  __asm__ volatile("fnstcw %0" : "=m"(Word));
+  return Word;
+}
+
+TCallState CallChecked(const void* Code, const TStackArgs& Args, uint16_t ControlWord) {
+  TCallState State{};
+  State.ControlWordIn = ControlWord;
+  QuorvikCallChecked(Code, Args.Slots().data(), static_cast<uint32_t>(Args.Slots().size()),
+                     &State);
+  return State;
+}
+
+void ExpectCleanCall(const TCallState& State, uint32_t ArgBytes) {
+  EXPECT_EQ(State.EspAfter - State.EspBefore, ArgBytes) << "bytes popped";
+  EXPECT_EQ(State.Ebx, kSentinelEbx) << "EBX";
+  EXPECT_EQ(State.Esi, kSentinelEsi) << "ESI";
+  EXPECT_EQ(State.Edi, kSentinelEdi) << "EDI";
+  EXPECT_EQ(State.Ebp, kSentinelEbp) << "EBP";
+  EXPECT_TRUE(SameControlWord(State.ControlWordAfter, State.ControlWordIn))
+      << "x87 control word " << std::hex << State.ControlWordAfter;
+  // An exception flag left set under an unmasked control word would raise
+  // at the host's next x87 instruction.
+  const uint16_t Unmasked = static_cast<uint16_t>(~State.ControlWordIn & 0x3F);
+  EXPECT_EQ(State.StatusAfter & Unmasked, 0) << "pending x87 exception";
+}
+
+namespace {
+
+// Answers go on as 1 and stop as 0 in AL, with the rest of EAX set.
+uint32_t AnswerInAl(bool GoOn) { return GoOn ? 0xFFFFFF01u : 0xFFFFFF00u; }
+
+void ReadExtended(const uint8_t* Slot, long double& Value, uint8_t (&Padding)[2]) {
+  Value = 0;
+  std::memcpy(&Value, Slot, 10);
+  std::memcpy(Padding, Slot + 10, 2);
+}
+
+}  // namespace
+
+extern "C" uint32_t QuorvikRecordCheck(void* Context, const char* Name, int32_t Ecx,
+                                       const uint8_t* StackArgs, uint32_t ControlWord) {
+  auto& Recorder = *static_cast<TCheckRecorder*>(Context);
+  TCheckReport Report{};
+  Report.Context = Context;
+  Report.Name = Name != nullptr ? Name : "<null>";
+  Report.OverallProgress = Ecx;
+  // Nearest the return address: FileProgress, then the 12-byte FileSize.
+  std::memcpy(&Report.FileProgress, StackArgs, 4);
+  ReadExtended(StackArgs + 4, Report.FileSize, Report.SizePadding);
+  Report.ControlWord = static_cast<uint16_t>(ControlWord);
+  Recorder.Reports.push_back(Report);
+  return AnswerInAl(Recorder.Answer(Recorder.Reports.back()));
+}
+
+extern "C" uint32_t QuorvikRecordList(void* Context, const char* Name, int32_t Ecx,
+                                      const uint8_t* StackArgs, uint32_t ControlWord) {
+  auto& Recorder = *static_cast<TListRecorder*>(Context);
+  TListReport Report{};
+  Report.Context = Context;
+  Report.Name = Name != nullptr ? Name : "<null>";
+  Report.FileProgress = Ecx;
+  // Nearest the return address: Status, FilesDone, TotalFiles, FileSize.
+  std::memcpy(&Report.Status, StackArgs, 4);
+  std::memcpy(&Report.FilesDone, StackArgs + 4, 4);
+  std::memcpy(&Report.TotalFiles, StackArgs + 8, 4);
+  ReadExtended(StackArgs + 12, Report.FileSize, Report.SizePadding);
+  Report.ControlWord = static_cast<uint16_t>(ControlWord);
+  Recorder.Reports.push_back(Report);
+  return AnswerInAl(Recorder.Answer(Recorder.Reports.back()));
+}
+
+template <>
+const void* TCheckRecorder::Code() const {
+  return reinterpret_cast<const void*>(&QuorvikCheckRecorder);
+}
+template <>
+const void* TListRecorder::Code() const {
+  return reinterpret_cast<const void*>(&QuorvikListRecorder);
+}

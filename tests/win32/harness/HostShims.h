@@ -1,0 +1,107 @@
+#pragma once
+// Calling the DLL and being called by it exactly as the host does, in the
+// host's own conventions, with the machine state around each call recorded.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// The argument area of a stdcall call, slot by slot from the lowest address.
+class TStackArgs {
+ public:
+  TStackArgs& Ptr(const void* Value);
+  TStackArgs& Int(int32_t Value);
+  // Ten bytes of the x87 value and two bytes of padding, which the callee
+  // must ignore.
+  TStackArgs& Extended(long double Value, uint16_t Padding = 0);
+  const std::vector<uint32_t>& Slots() const { return fSlots; }
+  uint32_t Bytes() const { return static_cast<uint32_t>(fSlots.size() * 4); }
+
+ private:
+  std::vector<uint32_t> fSlots;
+};
+
+// The machine state around one call made by CallChecked.
+struct TCallState {
+  uint32_t EspBefore;         // ESP at the call, pointing at the first slot
+  uint32_t EspAfter;          // ESP after the callee returned
+  uint32_t Ebx, Esi, Edi, Ebp;  // after the call; sentinels went in
+  uint32_t Eax;
+  uint16_t ControlWordIn;     // x87 control word in force for the call
+  uint16_t ControlWordAfter;  // as the callee left it
+  uint16_t ControlWordSaved;  // the caller's own, put back afterwards
+  uint16_t StatusAfter;       // x87 status word as the callee left it
+};
+
+inline constexpr uint32_t kSentinelEbx = 0x1B1B1B1B;
+inline constexpr uint32_t kSentinelEsi = 0x5151A5A5;
+inline constexpr uint32_t kSentinelEdi = 0xD1D1C3C3;
+inline constexpr uint32_t kSentinelEbp = 0xB0B0E1E1;
+
+// Equal in every defined bit; the reserved bits (6, 7, 13 to 15) read back
+// as the processor pleases.
+inline bool SameControlWord(uint16_t A, uint16_t B) { return ((A ^ B) & 0x1F3F) == 0; }
+
+// The control word the test program itself runs with.
+uint16_t CurrentControlWord();
+
+// Calls Code (stdcall) with Args, EBX/ESI/EDI/EBP set to the sentinels and
+// ControlWord loaded, and records what the callee left behind. The caller's
+// stack, registers and control word are restored whatever the callee did.
+TCallState CallChecked(const void* Code, const TStackArgs& Args, uint16_t ControlWord);
+
+// GoogleTest expectations: exactly ArgBytes popped, callee-saved registers
+// kept, the control word given back unchanged and no unmasked exception
+// left pending.
+void ExpectCleanCall(const TCallState& State, uint32_t ArgBytes);
+
+// One call of the check progress callback as the DLL made it.
+struct TCheckReport {
+  void* Context;
+  std::string Name;
+  int32_t OverallProgress;
+  long double FileSize;
+  uint8_t SizePadding[2];
+  int32_t FileProgress;
+  uint16_t ControlWord;  // in force while the callback ran
+};
+
+// One call of the list progress callback as the DLL made it.
+struct TListReport {
+  void* Context;
+  std::string Name;
+  int32_t FileProgress;
+  long double FileSize;
+  uint8_t SizePadding[2];
+  int32_t TotalFiles;
+  int32_t FilesDone;
+  int32_t Status;
+  uint16_t ControlWord;
+};
+
+// A callback written to the host's convention (asm entry: context in EAX,
+// EDX, ECX, the rest on the stack, popping its own arguments, answer in AL)
+// that records every call. Answer decides go on (true) or stop; the answer
+// goes back in AL with garbage in the rest of EAX, so that a library which
+// looks past AL is caught.
+template <typename TReport>
+class TRecorder {
+ public:
+  std::vector<TReport> Reports;
+  std::function<bool(const TReport&)> Answer = [](const TReport&) { return true; };
+
+  const void* Code() const;
+  void* Context() { return this; }
+  // Stops at the report with this index (0-based), goes on otherwise.
+  void StopAt(std::size_t Index) {
+    Answer = [this, Index](const TReport&) { return Reports.size() - 1 != Index; };
+  }
+};
+
+using TCheckRecorder = TRecorder<TCheckReport>;
+using TListRecorder = TRecorder<TListReport>;
+
+template <>
+const void* TCheckRecorder::Code() const;
+template <>
+const void* TListRecorder::Code() const;

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# The DLL tests' files, made on the Linux side: contents of the sizes that
+# matter to the reading loop, their digests from the system's own tools (the
+# oracle), sparse files too large to write, and a name in Cyrillic.
+# Usage: make-fixtures.sh DIR. Done once; oracle.txt is written last.
+set -euo pipefail
+dir=$1
+[ -f "$dir/oracle.txt" ] && exit 0
+rm -rf "$dir"
+mkdir -p "$dir"
+cd "$dir"
+
+printf abc > abc.bin
+: > empty.bin
+for size in 131071 131072 131073 307200 5242897; do
+  head -c "$size" /dev/urandom > "random-$size.bin"
+done
+cp random-307200.bin second-307200.bin
+# 1000 full reads and a final empty one; 4 GiB and a little more.
+truncate -s 131072000 sparse-131072000.bin
+truncate -s 4295098368 sparse-4295098368.bin
+# Ж in UTF-8: Wine hands it to Windows as U+0416, code page 1251's C6.
+printf abc > $'\xd0\x96-abc.bin'
+
+{
+  for file in abc.bin empty.bin random-*.bin second-307200.bin sparse-131072000.bin; do
+    for pair in 1:md5sum 2:sha1sum 4:sha256sum 8:sha512sum; do
+      digest=$(${pair#*:} "$file" | cut -d' ' -f1 | tr a-f A-F)
+      echo "$file ${pair%%:*} $digest"
+    done
+  done
+  echo "sparse-4295098368.bin 1 $(md5sum sparse-4295098368.bin | cut -d' ' -f1 | tr a-f A-F)"
+} > oracle.tmp
+mv oracle.tmp oracle.txt
