@@ -15,7 +15,9 @@ namespace {
 
 // Only A to Z fold: a locale-aware lowering would also touch letters that a
 // digest text never holds, and those must keep the texts apart.
-char16_t FoldAscii(char16_t C) { return (C >= u'A' && C <= u'Z') ? char16_t(C + (u'a' - u'A')) : C; }
+char16_t FoldAscii(char16_t C) {
+  return (C >= u'A' && C <= u'Z') ? char16_t(C + (u'a' - u'A')) : C;
+}
 
 }  // namespace
 

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -163,7 +163,7 @@ void CheckNames(std::u16string_view Name, int Code) {
   Check(SelectListType(File) == Code, "the folder changed the list type");
   if (Code != 0) {
     static const char16_t* const Extensions[] = {u".md5", u".sha1", nullptr, u".sha256",
-                                                 nullptr, nullptr, nullptr, u".sha512"};
+                                                 nullptr, nullptr,  nullptr, u".sha512"};
     const std::u16string_view Extension = Extensions[Code - 1];
     Check(File.size() >= Extension.size(), "a list type from a short name");
     const std::u16string_view Tail = File.substr(File.size() - Extension.size());

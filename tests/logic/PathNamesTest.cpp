@@ -125,8 +125,8 @@ TEST(PathNames, AsksTheGivenComparisonInTableOrder) {
 
   // The first row that the comparison accepts wins, whatever follows.
   Comparisons.clear();
-  EXPECT_EQ(SelectListType(u"any.thing", [](std::u16string_view, std::u16string_view) { return true; }),
-            1);
+  const auto Always = [](std::u16string_view, std::u16string_view) { return true; };
+  EXPECT_EQ(SelectListType(u"any.thing", Always), 1);
   // No extension: nothing is compared.
   Comparisons.clear();
   EXPECT_EQ(SelectListType(u"C:\\x.md5\\list", RecordingEquals), 0);

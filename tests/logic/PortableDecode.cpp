@@ -2,6 +2,7 @@
 
 std::u16string DecodeStrictUtf8(const uint8_t* Bytes, std::size_t Size) {
   std::u16string Text;
+  Text.reserve(Size);  // never more units than bytes
   std::size_t At = 0;
   while (At < Size) {
     const uint8_t Lead = Bytes[At];

@@ -177,7 +177,7 @@ TEST(Progress, HostWordNeverSeesTheLibrarysExceptions) {
       Results[0] = OverallValue(500, 1e30L, 0);
       Results[1] = OverallValue(500, NaN, 0);
       Results[2] = OverallValue(500, -Inf, 0);
-      Results[3] = OverallValue(INT32_MAX, 1e4930L, INT32_MAX);
+      Results[3] = OverallValue(INT32_MAX, std::numeric_limits<long double>::max(), INT32_MAX);
       Results[4] = AdvancedOverall(1e30L, 0);
       Results[5] = AdvancedOverall(NaN, 0);
       Results[6] = AdvancedOverall(-Inf, 0);

@@ -1,0 +1,95 @@
+// Time to turn a checksum list of 1,000,000 entries from its bytes into its
+// entries (mark, decoding, splitting, parsing), in the three encodings a
+// list comes in. The list is made in memory; the decoders are the portable
+// stand-ins of the platform's (one byte per code unit, strict UTF-8).
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "ListText.h"
+#include "PortableDecode.h"
+
+namespace {
+
+constexpr int EntryCount = 1000000;
+constexpr int Rounds = 5;
+
+std::string MakeList() {
+  std::string Text;
+  char Line[96];
+  uint32_t State = 0x2545F491;
+  for (int i = 0; i < EntryCount; ++i) {
+    char Hex[33];
+    for (int j = 0; j < 32; ++j) {
+      State = State * 1664525 + 1013904223;
+      Hex[j] = "0123456789ABCDEF"[State >> 28];
+    }
+    Hex[32] = '\0';
+    const int Length =
+        std::snprintf(Line, sizeof Line, "%s *data\\part%02d\\file%07d.bin\r\n", Hex, i % 100, i);
+    Text.append(Line, std::size_t(Length));
+    if (i % 1000 == 0) {
+      Text.append("; section\r\n");
+    }
+  }
+  return Text;
+}
+
+std::vector<uint8_t> AsUtf16Le(const std::string& Text) {
+  std::vector<uint8_t> Bytes = {0xFF, 0xFE};
+  for (char C : Text) {
+    Bytes.push_back(uint8_t(C));
+    Bytes.push_back(0);
+  }
+  return Bytes;
+}
+
+struct TTimes {
+  double Lines;  // seconds from bytes to lines
+  double Parse;  // seconds from lines to entries
+  std::size_t Entries;
+};
+
+TTimes TimeOnce(const std::vector<uint8_t>& Bytes) {
+  using TClock = std::chrono::steady_clock;
+  const auto Start = TClock::now();
+  const std::vector<std::u16string> Lines =
+      ListLinesFromBytes(Bytes.data(), Bytes.size(), DecodePortably);
+  const auto Split = TClock::now();
+  const std::vector<TFileRec> Entries = ParseListLines(Lines, 32);
+  const auto End = TClock::now();
+  return {std::chrono::duration<double>(Split - Start).count(),
+          std::chrono::duration<double>(End - Split).count(), Entries.size()};
+}
+
+void Measure(const char* Name, const std::vector<uint8_t>& Bytes) {
+  TTimes Best{1e9, 1e9, 0};
+  double BestTotal = 1e9;
+  for (int Round = 0; Round < Rounds; ++Round) {
+    const TTimes Times = TimeOnce(Bytes);
+    if (Times.Lines + Times.Parse < BestTotal) {
+      BestTotal = Times.Lines + Times.Parse;
+      Best = Times;
+    }
+  }
+  std::printf("%-22s %7.1f MB  %8zu entries  lines %6.1f ms  parse %6.1f ms  total %6.1f ms\n",
+              Name, double(Bytes.size()) / 1e6, Best.Entries, Best.Lines * 1e3, Best.Parse * 1e3,
+              BestTotal * 1e3);
+}
+
+}  // namespace
+
+int main() {
+  const std::string Text = MakeList();
+  std::vector<uint8_t> Ansi(Text.begin(), Text.end());
+  std::vector<uint8_t> Utf8 = {0xEF, 0xBB, 0xBF};
+  Utf8.insert(Utf8.end(), Text.begin(), Text.end());
+  std::printf("list of %d entries, best of %d rounds\n", EntryCount, Rounds);
+  Measure("ANSI", Ansi);
+  Measure("UTF-8 with mark", Utf8);
+  Measure("UTF-16 LE with mark", AsUtf16Le(Text));
+  return 0;
+}
