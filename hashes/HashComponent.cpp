@@ -35,10 +35,3 @@ void THashComponent::UpdateStr(std::string_view Str) {
 void THashComponent::UpdateStr(std::u16string_view Str) {
   Update(Str.data(), static_cast<uint32_t>(Str.size() * sizeof(char16_t)));
 }
-
-void WipeBytes(void* Data, std::size_t Size) {
-  std::memset(Data, 0, Size);
-  // The barrier claims to read the memory, so the stores stay even when the
-  // object dies right after (a destructor, a stack array before return).
-  __asm__ __volatile__("" : : "r"(Data) : "memory");
-}

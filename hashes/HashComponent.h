@@ -23,6 +23,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -107,5 +108,11 @@ class THashComponent {
   bool fInitialized = false;
 };
 
-// Overwrites memory in a way the optimiser may not drop.
-void WipeBytes(void* Data, std::size_t Size);
+// Overwrites memory in a way the optimiser may not drop. Inline, so that
+// wiping a block-sized array costs a few stores rather than a call: the
+// barrier claims to read the memory, so the stores stay even when the object
+// dies right after (a destructor, a stack array before return).
+inline void WipeBytes(void* Data, std::size_t Size) {
+  std::memset(Data, 0, Size);
+  __asm__ __volatile__("" : : "r"(Data) : "memory");
+}

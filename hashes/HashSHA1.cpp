@@ -22,6 +22,13 @@ inline uint32_t Parity(uint32_t X, uint32_t Y, uint32_t Z) { return X ^ Y ^ Z; }
 // (x & y) | (x & z) | (y & z); the two terms share no bit, so + joins them.
 inline uint32_t Maj(uint32_t X, uint32_t Y, uint32_t Z) { return (X & Y) + (Z & (X ^ Y)); }
 
+// Expands W[t] as the round that uses it comes up (each word is computed
+// once, stored for the later words that read it): a separate loop over the
+// schedule gets vectorised into stores that loads cannot forward from.
+inline uint32_t Schedule(uint32_t W[80], int t) {
+  return W[t] = RotateLeft(W[t - 3] ^ W[t - 8] ^ W[t - 14] ^ W[t - 16], 1);
+}
+
 // e = (a <<< 5) + f(b, c, d) + e + K + W[t]; the old b becomes b <<< 30.
 // The roles of the variables rotate from step to step instead of moving the
 // values. a is the newest word, so it is added last.
@@ -61,7 +68,6 @@ void Sha1BlockPortable(uint32_t State[5], const uint8_t Block[64]) {
   uint32_t W[80];
   std::memcpy(W, Block, 64);
   for (int t = 0; t < 16; ++t) W[t] = ByteSwap32(W[t]);
-  for (int t = 16; t < 80; ++t) W[t] = RotateLeft(W[t - 3] ^ W[t - 8] ^ W[t - 14] ^ W[t - 16], 1);
   uint32_t a = State[0], b = State[1], c = State[2], d = State[3], e = State[4];
 
   STEP_CH(a, b, c, d, e, W[0], 0x5a827999);
@@ -80,70 +86,70 @@ void Sha1BlockPortable(uint32_t State[5], const uint8_t Block[64]) {
   STEP_CH(c, d, e, a, b, W[13], 0x5a827999);
   STEP_CH(b, c, d, e, a, W[14], 0x5a827999);
   STEP_CH(a, b, c, d, e, W[15], 0x5a827999);
-  STEP_CH(e, a, b, c, d, W[16], 0x5a827999);
-  STEP_CH(d, e, a, b, c, W[17], 0x5a827999);
-  STEP_CH(c, d, e, a, b, W[18], 0x5a827999);
-  STEP_CH(b, c, d, e, a, W[19], 0x5a827999);
-  STEP_PARITY(a, b, c, d, e, W[20], 0x6ed9eba1);
-  STEP_PARITY(e, a, b, c, d, W[21], 0x6ed9eba1);
-  STEP_PARITY(d, e, a, b, c, W[22], 0x6ed9eba1);
-  STEP_PARITY(c, d, e, a, b, W[23], 0x6ed9eba1);
-  STEP_PARITY(b, c, d, e, a, W[24], 0x6ed9eba1);
-  STEP_PARITY(a, b, c, d, e, W[25], 0x6ed9eba1);
-  STEP_PARITY(e, a, b, c, d, W[26], 0x6ed9eba1);
-  STEP_PARITY(d, e, a, b, c, W[27], 0x6ed9eba1);
-  STEP_PARITY(c, d, e, a, b, W[28], 0x6ed9eba1);
-  STEP_PARITY(b, c, d, e, a, W[29], 0x6ed9eba1);
-  STEP_PARITY(a, b, c, d, e, W[30], 0x6ed9eba1);
-  STEP_PARITY(e, a, b, c, d, W[31], 0x6ed9eba1);
-  STEP_PARITY(d, e, a, b, c, W[32], 0x6ed9eba1);
-  STEP_PARITY(c, d, e, a, b, W[33], 0x6ed9eba1);
-  STEP_PARITY(b, c, d, e, a, W[34], 0x6ed9eba1);
-  STEP_PARITY(a, b, c, d, e, W[35], 0x6ed9eba1);
-  STEP_PARITY(e, a, b, c, d, W[36], 0x6ed9eba1);
-  STEP_PARITY(d, e, a, b, c, W[37], 0x6ed9eba1);
-  STEP_PARITY(c, d, e, a, b, W[38], 0x6ed9eba1);
-  STEP_PARITY(b, c, d, e, a, W[39], 0x6ed9eba1);
-  STEP_MAJ(a, b, c, d, e, W[40], 0x8f1bbcdc);
-  STEP_MAJ(e, a, b, c, d, W[41], 0x8f1bbcdc);
-  STEP_MAJ(d, e, a, b, c, W[42], 0x8f1bbcdc);
-  STEP_MAJ(c, d, e, a, b, W[43], 0x8f1bbcdc);
-  STEP_MAJ(b, c, d, e, a, W[44], 0x8f1bbcdc);
-  STEP_MAJ(a, b, c, d, e, W[45], 0x8f1bbcdc);
-  STEP_MAJ(e, a, b, c, d, W[46], 0x8f1bbcdc);
-  STEP_MAJ(d, e, a, b, c, W[47], 0x8f1bbcdc);
-  STEP_MAJ(c, d, e, a, b, W[48], 0x8f1bbcdc);
-  STEP_MAJ(b, c, d, e, a, W[49], 0x8f1bbcdc);
-  STEP_MAJ(a, b, c, d, e, W[50], 0x8f1bbcdc);
-  STEP_MAJ(e, a, b, c, d, W[51], 0x8f1bbcdc);
-  STEP_MAJ(d, e, a, b, c, W[52], 0x8f1bbcdc);
-  STEP_MAJ(c, d, e, a, b, W[53], 0x8f1bbcdc);
-  STEP_MAJ(b, c, d, e, a, W[54], 0x8f1bbcdc);
-  STEP_MAJ(a, b, c, d, e, W[55], 0x8f1bbcdc);
-  STEP_MAJ(e, a, b, c, d, W[56], 0x8f1bbcdc);
-  STEP_MAJ(d, e, a, b, c, W[57], 0x8f1bbcdc);
-  STEP_MAJ(c, d, e, a, b, W[58], 0x8f1bbcdc);
-  STEP_MAJ(b, c, d, e, a, W[59], 0x8f1bbcdc);
-  STEP_PARITY(a, b, c, d, e, W[60], 0xca62c1d6);
-  STEP_PARITY(e, a, b, c, d, W[61], 0xca62c1d6);
-  STEP_PARITY(d, e, a, b, c, W[62], 0xca62c1d6);
-  STEP_PARITY(c, d, e, a, b, W[63], 0xca62c1d6);
-  STEP_PARITY(b, c, d, e, a, W[64], 0xca62c1d6);
-  STEP_PARITY(a, b, c, d, e, W[65], 0xca62c1d6);
-  STEP_PARITY(e, a, b, c, d, W[66], 0xca62c1d6);
-  STEP_PARITY(d, e, a, b, c, W[67], 0xca62c1d6);
-  STEP_PARITY(c, d, e, a, b, W[68], 0xca62c1d6);
-  STEP_PARITY(b, c, d, e, a, W[69], 0xca62c1d6);
-  STEP_PARITY(a, b, c, d, e, W[70], 0xca62c1d6);
-  STEP_PARITY(e, a, b, c, d, W[71], 0xca62c1d6);
-  STEP_PARITY(d, e, a, b, c, W[72], 0xca62c1d6);
-  STEP_PARITY(c, d, e, a, b, W[73], 0xca62c1d6);
-  STEP_PARITY(b, c, d, e, a, W[74], 0xca62c1d6);
-  STEP_PARITY(a, b, c, d, e, W[75], 0xca62c1d6);
-  STEP_PARITY(e, a, b, c, d, W[76], 0xca62c1d6);
-  STEP_PARITY(d, e, a, b, c, W[77], 0xca62c1d6);
-  STEP_PARITY(c, d, e, a, b, W[78], 0xca62c1d6);
-  STEP_PARITY(b, c, d, e, a, W[79], 0xca62c1d6);
+  STEP_CH(e, a, b, c, d, Schedule(W, 16), 0x5a827999);
+  STEP_CH(d, e, a, b, c, Schedule(W, 17), 0x5a827999);
+  STEP_CH(c, d, e, a, b, Schedule(W, 18), 0x5a827999);
+  STEP_CH(b, c, d, e, a, Schedule(W, 19), 0x5a827999);
+  STEP_PARITY(a, b, c, d, e, Schedule(W, 20), 0x6ed9eba1);
+  STEP_PARITY(e, a, b, c, d, Schedule(W, 21), 0x6ed9eba1);
+  STEP_PARITY(d, e, a, b, c, Schedule(W, 22), 0x6ed9eba1);
+  STEP_PARITY(c, d, e, a, b, Schedule(W, 23), 0x6ed9eba1);
+  STEP_PARITY(b, c, d, e, a, Schedule(W, 24), 0x6ed9eba1);
+  STEP_PARITY(a, b, c, d, e, Schedule(W, 25), 0x6ed9eba1);
+  STEP_PARITY(e, a, b, c, d, Schedule(W, 26), 0x6ed9eba1);
+  STEP_PARITY(d, e, a, b, c, Schedule(W, 27), 0x6ed9eba1);
+  STEP_PARITY(c, d, e, a, b, Schedule(W, 28), 0x6ed9eba1);
+  STEP_PARITY(b, c, d, e, a, Schedule(W, 29), 0x6ed9eba1);
+  STEP_PARITY(a, b, c, d, e, Schedule(W, 30), 0x6ed9eba1);
+  STEP_PARITY(e, a, b, c, d, Schedule(W, 31), 0x6ed9eba1);
+  STEP_PARITY(d, e, a, b, c, Schedule(W, 32), 0x6ed9eba1);
+  STEP_PARITY(c, d, e, a, b, Schedule(W, 33), 0x6ed9eba1);
+  STEP_PARITY(b, c, d, e, a, Schedule(W, 34), 0x6ed9eba1);
+  STEP_PARITY(a, b, c, d, e, Schedule(W, 35), 0x6ed9eba1);
+  STEP_PARITY(e, a, b, c, d, Schedule(W, 36), 0x6ed9eba1);
+  STEP_PARITY(d, e, a, b, c, Schedule(W, 37), 0x6ed9eba1);
+  STEP_PARITY(c, d, e, a, b, Schedule(W, 38), 0x6ed9eba1);
+  STEP_PARITY(b, c, d, e, a, Schedule(W, 39), 0x6ed9eba1);
+  STEP_MAJ(a, b, c, d, e, Schedule(W, 40), 0x8f1bbcdc);
+  STEP_MAJ(e, a, b, c, d, Schedule(W, 41), 0x8f1bbcdc);
+  STEP_MAJ(d, e, a, b, c, Schedule(W, 42), 0x8f1bbcdc);
+  STEP_MAJ(c, d, e, a, b, Schedule(W, 43), 0x8f1bbcdc);
+  STEP_MAJ(b, c, d, e, a, Schedule(W, 44), 0x8f1bbcdc);
+  STEP_MAJ(a, b, c, d, e, Schedule(W, 45), 0x8f1bbcdc);
+  STEP_MAJ(e, a, b, c, d, Schedule(W, 46), 0x8f1bbcdc);
+  STEP_MAJ(d, e, a, b, c, Schedule(W, 47), 0x8f1bbcdc);
+  STEP_MAJ(c, d, e, a, b, Schedule(W, 48), 0x8f1bbcdc);
+  STEP_MAJ(b, c, d, e, a, Schedule(W, 49), 0x8f1bbcdc);
+  STEP_MAJ(a, b, c, d, e, Schedule(W, 50), 0x8f1bbcdc);
+  STEP_MAJ(e, a, b, c, d, Schedule(W, 51), 0x8f1bbcdc);
+  STEP_MAJ(d, e, a, b, c, Schedule(W, 52), 0x8f1bbcdc);
+  STEP_MAJ(c, d, e, a, b, Schedule(W, 53), 0x8f1bbcdc);
+  STEP_MAJ(b, c, d, e, a, Schedule(W, 54), 0x8f1bbcdc);
+  STEP_MAJ(a, b, c, d, e, Schedule(W, 55), 0x8f1bbcdc);
+  STEP_MAJ(e, a, b, c, d, Schedule(W, 56), 0x8f1bbcdc);
+  STEP_MAJ(d, e, a, b, c, Schedule(W, 57), 0x8f1bbcdc);
+  STEP_MAJ(c, d, e, a, b, Schedule(W, 58), 0x8f1bbcdc);
+  STEP_MAJ(b, c, d, e, a, Schedule(W, 59), 0x8f1bbcdc);
+  STEP_PARITY(a, b, c, d, e, Schedule(W, 60), 0xca62c1d6);
+  STEP_PARITY(e, a, b, c, d, Schedule(W, 61), 0xca62c1d6);
+  STEP_PARITY(d, e, a, b, c, Schedule(W, 62), 0xca62c1d6);
+  STEP_PARITY(c, d, e, a, b, Schedule(W, 63), 0xca62c1d6);
+  STEP_PARITY(b, c, d, e, a, Schedule(W, 64), 0xca62c1d6);
+  STEP_PARITY(a, b, c, d, e, Schedule(W, 65), 0xca62c1d6);
+  STEP_PARITY(e, a, b, c, d, Schedule(W, 66), 0xca62c1d6);
+  STEP_PARITY(d, e, a, b, c, Schedule(W, 67), 0xca62c1d6);
+  STEP_PARITY(c, d, e, a, b, Schedule(W, 68), 0xca62c1d6);
+  STEP_PARITY(b, c, d, e, a, Schedule(W, 69), 0xca62c1d6);
+  STEP_PARITY(a, b, c, d, e, Schedule(W, 70), 0xca62c1d6);
+  STEP_PARITY(e, a, b, c, d, Schedule(W, 71), 0xca62c1d6);
+  STEP_PARITY(d, e, a, b, c, Schedule(W, 72), 0xca62c1d6);
+  STEP_PARITY(c, d, e, a, b, Schedule(W, 73), 0xca62c1d6);
+  STEP_PARITY(b, c, d, e, a, Schedule(W, 74), 0xca62c1d6);
+  STEP_PARITY(a, b, c, d, e, Schedule(W, 75), 0xca62c1d6);
+  STEP_PARITY(e, a, b, c, d, Schedule(W, 76), 0xca62c1d6);
+  STEP_PARITY(d, e, a, b, c, Schedule(W, 77), 0xca62c1d6);
+  STEP_PARITY(c, d, e, a, b, Schedule(W, 78), 0xca62c1d6);
+  STEP_PARITY(b, c, d, e, a, Schedule(W, 79), 0xca62c1d6);
 
   State[0] += a;
   State[1] += b;
@@ -201,7 +207,11 @@ void THashSHA1::Update(const void* Buffer, uint32_t Size) {
       Index += Size;
       return;
     }
-    std::memcpy(HashBuffer + Index, Bytes, Room);
+    if (Index == 0) {
+      std::memcpy(HashBuffer, Bytes, 64);  // a whole block: a copy of known size
+    } else {
+      std::memcpy(HashBuffer + Index, Bytes, Room);
+    }
     Bytes += Room;
     Size -= Room;
     CompressBlock();

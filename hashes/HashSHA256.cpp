@@ -199,7 +199,11 @@ void THashSHA256::Update(const void* Buffer, uint32_t Size) {
       Index += Size;
       return;
     }
-    std::memcpy(HashBuffer + Index, Bytes, Room);
+    if (Index == 0) {
+      std::memcpy(HashBuffer, Bytes, 64);  // a whole block: a copy of known size
+    } else {
+      std::memcpy(HashBuffer + Index, Bytes, Room);
+    }
     Bytes += Room;
     Size -= Room;
     CompressBlock();

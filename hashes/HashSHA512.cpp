@@ -2,6 +2,9 @@
 
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__) && defined(__i386__)
+#include <emmintrin.h>
+#endif
 
 #include "BlockFunctions.h"
 #include "HashIds.h"
@@ -15,27 +18,53 @@ namespace {
 // standard's big-endian words and back.
 inline uint64_t ByteSwap64(uint64_t X) { return __builtin_bswap64(X); }
 
-inline uint64_t RotateRight(uint64_t X, int N) { return (X >> N) | (X << (64 - N)); }
+#if defined(__SSE2__) && defined(__i386__)
+// 32-bit x86 has seven general registers for eight 64-bit working
+// variables; SSE2, which every CPU the library runs on has, holds each
+// variable whole in the low half of an XMM register and has 64-bit adds and
+// shifts.
+struct TWord {
+  __m128i V;
+};
+inline TWord Word(uint64_t X) { return {_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&X))}; }
+inline TWord Load(const uint64_t* P) { return {_mm_loadl_epi64(reinterpret_cast<const __m128i*>(P))}; }
+inline void Store(uint64_t* P, TWord X) { _mm_storel_epi64(reinterpret_cast<__m128i*>(P), X.V); }
+inline TWord operator+(TWord X, TWord Y) { return {_mm_add_epi64(X.V, Y.V)}; }
+inline TWord operator^(TWord X, TWord Y) { return {_mm_xor_si128(X.V, Y.V)}; }
+inline TWord operator&(TWord X, TWord Y) { return {_mm_and_si128(X.V, Y.V)}; }
+inline TWord& operator+=(TWord& X, TWord Y) { return X = X + Y; }
+inline TWord ShiftRight(TWord X, int N) { return {_mm_srli_epi64(X.V, N)}; }
+inline TWord RotateRight(TWord X, int N) {
+  return {_mm_or_si128(_mm_srli_epi64(X.V, N), _mm_slli_epi64(X.V, 64 - N))};
+}
+#else
+using TWord = uint64_t;
+inline TWord Word(uint64_t X) { return X; }
+inline TWord Load(const uint64_t* P) { return *P; }
+inline void Store(uint64_t* P, TWord X) { *P = X; }
+inline TWord ShiftRight(TWord X, int N) { return X >> N; }
+inline TWord RotateRight(TWord X, int N) { return (X >> N) | (X << (64 - N)); }
+#endif
 
-inline uint64_t Ch(uint64_t X, uint64_t Y, uint64_t Z) { return Z ^ (X & (Y ^ Z)); }
-// (x & y) ^ (x & z) ^ (y & z); the two terms share no bit, so + joins them.
-inline uint64_t Maj(uint64_t X, uint64_t Y, uint64_t Z) { return (X & Y) + (Z & (X ^ Y)); }
-inline uint64_t BigSigma0(uint64_t X) {
+inline TWord Ch(TWord X, TWord Y, TWord Z) { return Z ^ (X & (Y ^ Z)); }
+// (x & y) ^ (x & z) ^ (y & z), as ((x ^ y) & (y ^ z)) ^ y.
+inline TWord Maj(TWord X, TWord Y, TWord Z) { return ((X ^ Y) & (Y ^ Z)) ^ Y; }
+inline TWord BigSigma0(TWord X) {
   return RotateRight(X, 28) ^ RotateRight(X, 34) ^ RotateRight(X, 39);
 }
-inline uint64_t BigSigma1(uint64_t X) {
+inline TWord BigSigma1(TWord X) {
   return RotateRight(X, 14) ^ RotateRight(X, 18) ^ RotateRight(X, 41);
 }
-inline uint64_t SmallSigma0(uint64_t X) { return RotateRight(X, 1) ^ RotateRight(X, 8) ^ (X >> 7); }
-inline uint64_t SmallSigma1(uint64_t X) {
-  return RotateRight(X, 19) ^ RotateRight(X, 61) ^ (X >> 6);
+inline TWord SmallSigma0(TWord X) { return RotateRight(X, 1) ^ RotateRight(X, 8) ^ ShiftRight(X, 7); }
+inline TWord SmallSigma1(TWord X) {
+  return RotateRight(X, 19) ^ RotateRight(X, 61) ^ ShiftRight(X, 6);
 }
 
 // T1 = h + Σ1(e) + Ch(e, f, g) + K + W[t]; d += T1; h = T1 + Σ0(a) + Maj(a, b, c).
 // The roles of the variables rotate from round to round instead of moving
 // the values: the new e is the old d and the new a the old h.
 #define ROUND(a, b, c, d, e, f, g, h, w, k)  \
-  h += (w) + (k) + Ch(e, f, g) + BigSigma1(e); \
+  h += Load(&w) + Word(k) + Ch(e, f, g) + BigSigma1(e); \
   d += h;                                    \
   h += BigSigma0(a) + Maj(a, b, c)
 
@@ -67,10 +96,11 @@ void Sha512BlockPortable(uint64_t State[8], const uint8_t Block[128]) {
   std::memcpy(W, Block, 128);
   for (int t = 0; t < 16; ++t) W[t] = ByteSwap64(W[t]);
   for (int t = 16; t < 80; ++t) {
-    W[t] = SmallSigma1(W[t - 2]) + W[t - 7] + SmallSigma0(W[t - 15]) + W[t - 16];
+    Store(&W[t], SmallSigma1(Load(&W[t - 2])) + Load(&W[t - 7]) + SmallSigma0(Load(&W[t - 15])) +
+                     Load(&W[t - 16]));
   }
-  uint64_t a = State[0], b = State[1], c = State[2], d = State[3];
-  uint64_t e = State[4], f = State[5], g = State[6], h = State[7];
+  TWord a = Load(&State[0]), b = Load(&State[1]), c = Load(&State[2]), d = Load(&State[3]);
+  TWord e = Load(&State[4]), f = Load(&State[5]), g = Load(&State[6]), h = Load(&State[7]);
 
   ROUND(a, b, c, d, e, f, g, h, W[0], 0x428a2f98d728ae22ull);
   ROUND(h, a, b, c, d, e, f, g, W[1], 0x7137449123ef65cdull);
@@ -153,14 +183,14 @@ void Sha512BlockPortable(uint64_t State[8], const uint8_t Block[128]) {
   ROUND(c, d, e, f, g, h, a, b, W[78], 0x5fcb6fab3ad6faecull);
   ROUND(b, c, d, e, f, g, h, a, W[79], 0x6c44198c4a475817ull);
 
-  State[0] += a;
-  State[1] += b;
-  State[2] += c;
-  State[3] += d;
-  State[4] += e;
-  State[5] += f;
-  State[6] += g;
-  State[7] += h;
+  Store(&State[0], Load(&State[0]) + a);
+  Store(&State[1], Load(&State[1]) + b);
+  Store(&State[2], Load(&State[2]) + c);
+  Store(&State[3], Load(&State[3]) + d);
+  Store(&State[4], Load(&State[4]) + e);
+  Store(&State[5], Load(&State[5]) + f);
+  Store(&State[6], Load(&State[6]) + g);
+  Store(&State[7], Load(&State[7]) + h);
   WipeBytes(W, sizeof(W));
 }
 
@@ -195,7 +225,11 @@ void THashSHA512Base::Update(const void* Buffer, uint32_t Size) {
       Index += Size;
       return;
     }
-    std::memcpy(HashBuffer + Index, Bytes, Room);
+    if (Index == 0) {
+      std::memcpy(HashBuffer, Bytes, 128);  // a whole block: a copy of known size
+    } else {
+      std::memcpy(HashBuffer + Index, Bytes, Room);
+    }
     Bytes += Room;
     Size -= Room;
     CompressBlock();

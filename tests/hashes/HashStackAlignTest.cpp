@@ -6,9 +6,10 @@
 
 #include "HashTestSupport.h"
 
-// Calls Fn(Arg) with ESP at Offset past a 16-byte boundary at the call.
-extern "C" void CallMisaligned(void (*Fn)(void*), void* Arg, uint32_t Offset) __asm__(
-    "QuorvikCallMisaligned");
+// Calls Fn(Arg) with ESP at Offset past a 16-byte boundary at the call,
+// and stores that ESP in *Esp.
+extern "C" void CallMisaligned(void (*Fn)(void*), void* Arg, uint32_t Offset,
+                               uint32_t* Esp) __asm__("QuorvikCallMisaligned");
 
 __asm__(
     ".text\n"
@@ -23,6 +24,8 @@ __asm__(
     "  subl $32, %esp\n"
     "  addl %edx, %esp\n"       // ESP mod 16 = Offset
     "  movl %ecx, (%esp)\n"     // the argument, without moving ESP
+    "  movl 20(%ebp), %edx\n"   // Esp
+    "  movl %esp, (%edx)\n"
     "  call *%eax\n"
     "  movl %ebp, %esp\n"
     "  popl %ebp\n"
@@ -34,17 +37,12 @@ struct TRun {
   const TAlgoCase* Case;
   TBytes Msg;
   TBytes Digest;
-  uint32_t CallOffset;  // ESP mod 16 at the call, as the callee sees it
 };
 
 // Runs on the misaligned stack: the component and its block buffer live in
 // this frame.
 void DigestOnThisStack(void* Arg) {
   TRun& Run = *static_cast<TRun*>(Arg);
-  // The frame address is where the saved EBP went: 8 bytes below the
-  // caller's ESP (return address, then EBP).
-  const auto Frame = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-  Run.CallOffset = static_cast<uint32_t>((Frame + 8) % 16);
   const auto Hash = Run.Case->Class.Create();
   Run.Digest = DigestInPieces(*Hash, Run.Msg, {});
 }
@@ -56,9 +54,10 @@ TEST(HashStackAlignment, MisalignedStackGivesTheSameDigests) {
     const TBytes Want = DigestOf(Case, Msg);
     for (uint32_t Offset : {4u, 8u, 12u}) {
       SCOPED_TRACE("stack offset " + std::to_string(Offset));
-      TRun Run{&Case, Msg, {}, 99};
-      CallMisaligned(DigestOnThisStack, &Run, Offset);
-      EXPECT_EQ(Run.CallOffset, Offset) << "the trampoline did not misalign";
+      TRun Run{&Case, Msg, {}};
+      uint32_t Esp = 0;
+      CallMisaligned(DigestOnThisStack, &Run, Offset, &Esp);
+      EXPECT_EQ(Esp % 16, Offset) << "the trampoline did not misalign";
       EXPECT_EQ(ToHex(Run.Digest), ToHex(Want));
     }
   });

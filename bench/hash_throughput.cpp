@@ -1,0 +1,171 @@
+// Update throughput of the hash components beside libcrypto's EVP digests,
+// in 128 KiB calls over a warm buffer, as the library reads files. Prints
+// one row per algorithm and implementation: MB/s, the ratio ours/libcrypto
+// and the ratio this build must reach.
+//
+// Plain std::chrono rather than a benchmark framework: the 32-bit build,
+// whose figures describe the DLL's code, has no i386 framework library.
+//
+// To add an implementation: push another TContender in Contenders().
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "BlockFunctions.h"
+#include "HashMD5.h"
+#include "HashSHA1.h"
+#include "HashSHA256.h"
+#include "HashSHA512.h"
+
+namespace {
+
+constexpr uint32_t ChunkSize = 128 * 1024;
+
+struct TAlgoInfo {
+  THashAlgo Algo;
+  const char* Name;
+  const THashClass& Class;
+  const EVP_MD* (*Oracle)();
+  double Target;  // ours/libcrypto the portable code must reach (32-bit, no SHA extensions)
+};
+
+const TAlgoInfo& Info(THashAlgo Algo) {
+  static const TAlgoInfo Infos[] = {
+      {THashAlgo::MD5, "MD5", THashMD5::ClassInfo(), EVP_md5, 0.9},
+      {THashAlgo::SHA1, "SHA-1", THashSHA1::ClassInfo(), EVP_sha1, 0.6},
+      {THashAlgo::SHA256, "SHA-256", THashSHA256::ClassInfo(), EVP_sha256, 0.6},
+      {THashAlgo::SHA512, "SHA-512", THashSHA512::ClassInfo(), EVP_sha512, 0.4},
+  };
+  for (const TAlgoInfo& I : Infos) {
+    if (I.Algo == Algo) return I;
+  }
+  std::abort();
+}
+
+// One way of digesting: Setup runs before a timed run (outside the clock),
+// Run absorbs Chunks chunks of Data and finishes.
+struct TContender {
+  THashAlgo Algo;
+  std::string Name;
+  bool IsReference;  // libcrypto: the denominator of the ratios
+  std::function<void()> Setup;
+  std::function<void(const uint8_t* Data, uint32_t Chunks)> Run;
+};
+
+std::vector<TContender> Contenders() {
+  std::vector<TContender> List;
+  for (THashAlgo Algo : {THashAlgo::MD5, THashAlgo::SHA1, THashAlgo::SHA256, THashAlgo::SHA512}) {
+    const TAlgoInfo& I = Info(Algo);
+    for (const TBlockPath& Path : BlockPaths(Algo)) {
+      if (!Path.Supported) continue;
+      const std::string PathName = Path.Name;
+      List.push_back({Algo, "Quorvik " + PathName, false,
+                      [Algo, PathName] { ForceBlockPath(Algo, PathName.c_str()); },
+                      [&I](const uint8_t* Data, uint32_t Chunks) {
+                        const std::unique_ptr<THashComponent> Hash = I.Class.Create();
+                        uint8_t Digest[64];
+                        Hash->Init();
+                        for (uint32_t c = 0; c < Chunks; ++c) Hash->Update(Data, ChunkSize);
+                        Hash->Final(Digest);
+                      }});
+    }
+    List.push_back({Algo, "libcrypto EVP", true, [] {},
+                    [&I](const uint8_t* Data, uint32_t Chunks) {
+                      EVP_MD_CTX* Ctx = EVP_MD_CTX_new();
+                      uint8_t Digest[EVP_MAX_MD_SIZE];
+                      unsigned int Len = 0;
+                      EVP_DigestInit_ex(Ctx, I.Oracle(), nullptr);
+                      for (uint32_t c = 0; c < Chunks; ++c) EVP_DigestUpdate(Ctx, Data, ChunkSize);
+                      EVP_DigestFinal_ex(Ctx, Digest, &Len);
+                      EVP_MD_CTX_free(Ctx);
+                    }});
+  }
+  return List;
+}
+
+// Seconds for one run of Chunks chunks.
+double TimeRun(const TContender& C, const uint8_t* Data, uint32_t Chunks) {
+  using Clock = std::chrono::steady_clock;
+  C.Setup();
+  const auto Start = Clock::now();
+  C.Run(Data, Chunks);
+  return std::chrono::duration<double>(Clock::now() - Start).count();
+}
+
+// Chunks for a run of about a fifth of a second (the first runs also warm
+// the caches and resolve the block paths).
+uint32_t Calibrate(const TContender& C, const uint8_t* Data) {
+  uint32_t Chunks = 8;
+  double Spent = TimeRun(C, Data, Chunks);
+  while (Spent < 0.05) {
+    Chunks *= 2;
+    Spent = TimeRun(C, Data, Chunks);
+  }
+  return std::max<uint32_t>(1, static_cast<uint32_t>(Chunks * 0.2 / Spent));
+}
+
+// MB/s (10^6 bytes) of each contender, best of several rounds. Every round
+// runs all contenders of an algorithm in turn, so that a machine that gets
+// busier or quieter meanwhile affects both sides of a ratio alike.
+std::vector<double> MeasureAll(const std::vector<TContender>& List, const uint8_t* Data) {
+  std::vector<uint32_t> Chunks(List.size());
+  std::vector<double> Best(List.size(), 1e30);
+  for (std::size_t i = 0; i < List.size(); ++i) Chunks[i] = Calibrate(List[i], Data);
+  for (int Round = 0; Round < 7; ++Round) {
+    for (std::size_t i = 0; i < List.size(); ++i) {
+      Best[i] = std::min(Best[i], TimeRun(List[i], Data, Chunks[i]));
+    }
+  }
+  std::vector<double> Rates(List.size());
+  for (std::size_t i = 0; i < List.size(); ++i) {
+    Rates[i] = double(Chunks[i]) * ChunkSize / Best[i] / 1e6;
+  }
+  return Rates;
+}
+
+}  // namespace
+
+int main() {
+  std::vector<uint8_t> Data(ChunkSize);
+  std::mt19937 Rng(128);
+  for (uint8_t& B : Data) B = static_cast<uint8_t>(Rng());
+
+  const char* Cap = std::getenv("OPENSSL_ia32cap");
+  std::printf("Update throughput, 128 KiB calls, %d-bit build, libcrypto %s%s\n",
+              int(sizeof(void*) * 8), OpenSSL_version(OPENSSL_VERSION),
+              Cap ? (std::string(", OPENSSL_ia32cap=") + Cap).c_str() : "");
+  std::printf("%-8s %-22s %9s %8s %7s\n", "algo", "implementation", "MB/s", "ratio", "target");
+
+  const std::vector<TContender> List = Contenders();
+  const std::vector<double> Rates = MeasureAll(List, Data.data());
+  for (THashAlgo Algo : {THashAlgo::MD5, THashAlgo::SHA1, THashAlgo::SHA256, THashAlgo::SHA512}) {
+    double Reference = 0;
+    for (std::size_t i = 0; i < List.size(); ++i) {
+      if (List[i].Algo == Algo && List[i].IsReference) Reference = Rates[i];
+    }
+    for (std::size_t i = 0; i < List.size(); ++i) {
+      if (List[i].Algo != Algo) continue;
+      const TAlgoInfo& I = Info(Algo);
+      if (List[i].IsReference) {
+        std::printf("%-8s %-22s %9.0f\n", I.Name, List[i].Name.c_str(), Rates[i]);
+      } else {
+        std::printf("%-8s %-22s %9.0f %7.2fx %6.2fx\n", I.Name, List[i].Name.c_str(), Rates[i],
+                    Rates[i] / Reference, I.Target);
+      }
+    }
+  }
+  for (THashAlgo Algo : {THashAlgo::MD5, THashAlgo::SHA1, THashAlgo::SHA256, THashAlgo::SHA512}) {
+    ForceBlockPath(Algo, nullptr);
+  }
+  return 0;
+}
