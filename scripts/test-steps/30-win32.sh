@@ -4,8 +4,12 @@
 set -euo pipefail
 source "$ROOT/scripts/test-lib.sh"
 build win32
-if [ -x "$ROOT/scripts/make-locales.sh" ]; then
-  bash "$ROOT/scripts/make-locales.sh" "$ROOT/build/win32/locales"
-fi
+bash "$ROOT/scripts/make-locales.sh" "$ROOT/build/win32/locales"
 wine_prefix "$ROOT/build/win32"
+# Wine's service processes outlive the program that starts them and keep its
+# output open; started here, away from CTest's pipes, CTest need not wait
+# for them.
+"$ROOT/build/win32/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1
 ctest --preset win32
+# Exports, imports, ASLR/DEP, version resource, and the size.
+bash "$ROOT/tests/win32/check-image.sh" "$ROOT/build/win32/Quorvik.dll"
