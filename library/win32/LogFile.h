@@ -1,0 +1,16 @@
+#pragma once
+// The verification log's contact with the system: the time stamp from the
+// local clock and the regional settings, and the one write to disk.
+#include <string>
+#include <string_view>
+
+#include "LogLines.h"
+
+// "[date time]" for the present moment, in the user's regional settings.
+std::u16string LocalStamp();
+
+// Writes the lines to "Hashes.log" in the list's folder, replacing any
+// earlier file: created with no sharing, the text in the ANSI code page, a
+// UTF-8 mark only when that code page is 65001. A log that cannot be created
+// or written ends the call through FailBatch.
+void SaveLog(const TLogLines& Log, std::u16string_view ListPath);

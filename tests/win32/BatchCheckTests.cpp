@@ -1,0 +1,422 @@
+// CheckHashesFromFile through the loaded library, with a host-convention
+// callback that records every report.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "BatchHost.h"
+
+namespace {
+
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+
+constexpr char kEmptyMd5[] = "D41D8CD98F00B204E9800998ECF8427E";
+constexpr char kAMd5[] = "0CC175B9C0F1B6A831C399E269772661";
+// 300000 zero bytes.
+constexpr char kZerosMd5[] = "4A21DE7A58FB8ECB9A1B1F08A3068269";
+
+struct TExpectedReport {
+  std::string Name;
+  int32_t FileProgress;
+  long double FileSize;
+  int32_t TotalFiles, FilesDone, Status;
+};
+
+std::string Describe(const std::string& Name, int32_t FileProgress, long double FileSize,
+                     int32_t TotalFiles, int32_t FilesDone, int32_t Status) {
+  return Name + ", " + std::to_string(FileProgress) + ", " +
+         std::to_string(static_cast<double>(FileSize)) + ", " + std::to_string(TotalFiles) + ", " +
+         std::to_string(FilesDone) + ", " + std::to_string(Status);
+}
+
+void ExpectReports(const TBatchRun& Run, const std::vector<TExpectedReport>& Expected) {
+  std::vector<std::string> Got, Want;
+  for (const TListReport& R : Run.Reports) {
+    Got.push_back(
+        Describe(R.Name, R.FileProgress, R.FileSize, R.TotalFiles, R.FilesDone, R.Status));
+  }
+  for (const TExpectedReport& R : Expected) {
+    Want.push_back(
+        Describe(R.Name, R.FileProgress, R.FileSize, R.TotalFiles, R.FilesDone, R.Status));
+  }
+  EXPECT_THAT(Got, ElementsAreArray(Want));
+}
+
+// The log's lines without their time stamps.
+std::vector<std::string> UnstampedLog(const TFolder& Folder) {
+  std::vector<std::string> Lines;
+  for (const std::string& Line : LogLines(Folder.Read("Hashes.log"))) {
+    Lines.push_back(WithoutStamp(Line));
+  }
+  return Lines;
+}
+
+std::vector<std::string> Expanded(const std::vector<std::string>& Lines, const std::string& Base) {
+  std::vector<std::string> Result;
+  for (const std::string& Line : Lines) Result.push_back(Expand(Line, Base));
+  return Result;
+}
+
+std::string FileLine(const std::string& Path, const std::string& Expected,
+                     const std::string& Calculated, const std::string& Status) {
+  return ":  [" + Path + "]  Expected Hash:  [" + Expected + "]  Calculated Hash:  [" + Calculated +
+         "]  Status:  [" + Status + "]";
+}
+
+const std::string kSummaryOfNothing =
+    ":  Total Files:  0  Files Processed:  0  Ok:  0  Missing:  0  Bad:  0";
+
+TListAnswer StopAtCall(std::size_t Number) {
+  return [Number](const TListReport&, std::size_t Call) { return Call != Number; };
+}
+
+// Three entries: an empty file, one of 300000 bytes read in three pieces,
+// and a missing one.
+struct TThreeFileCase {
+  const char* Label;
+  std::size_t StopAt;  // 0: never stop
+  std::vector<TExpectedReport> Reports;
+  std::vector<std::string> Log;
+};
+
+TEST(BatchCheck, ThreeFilesReportByReport) {
+  const std::vector<TThreeFileCase> Cases = {
+      {"never stopped",
+       0,
+       {{"empty.txt", 1000, 0, 3, 0, 1},
+        {"empty.txt", 1000, 0, 3, 1, 0},
+        {"big.bin", 437, 300000, 3, 1, 1},
+        {"big.bin", 874, 300000, 3, 1, 1},
+        {"big.bin", 1000, 300000, 3, 1, 1},
+        {"big.bin", 1000, 300000, 3, 2, 0},
+        {"missing.bin", 0, 0, 3, 2, 1},
+        {"missing.bin", 0, 0, 3, 3, -3}},
+       {FileLine("{base}\\empty.txt", kEmptyMd5, kEmptyMd5, "Hash OK"),
+        FileLine("{base}\\data\\big.bin", kZerosMd5, kZerosMd5, "Hash OK"),
+        FileLine("{base}\\missing.bin", kAMd5, "Null", "File Not Found"),
+        ":  Total Files:  3  Files Processed:  3  Ok:  2  Missing:  1  Bad:  0"}},
+      {"stopped at the fourth report",
+       4,
+       {{"empty.txt", 1000, 0, 3, 0, 1},
+        {"empty.txt", 1000, 0, 3, 1, 0},
+        {"big.bin", 437, 300000, 3, 1, 1},
+        {"big.bin", 874, 300000, 3, 1, 1},
+        {"big.bin", 874, 300000, 3, 1, -1}},
+       {FileLine("{base}\\empty.txt", kEmptyMd5, kEmptyMd5, "Hash OK"),
+        ":  Check of files has been interrupted!",
+        ":  Total Files:  3  Files Processed:  1  Ok:  1  Missing:  0  Bad:  0"}},
+  };
+  for (const TThreeFileCase& Case : Cases) {
+    SCOPED_TRACE(Case.Label);
+    const TFolder Folder("batch-three");
+    Folder.Put("empty.txt", "");
+    Folder.Put("data\\big.bin", std::string(300000, '\0'));
+    const std::string List =
+        Folder.Put("files.md5", std::string(kEmptyMd5) + " *empty.txt\r\n" + kZerosMd5 +
+                                    " *data\\big.bin\r\n" + kAMd5 + " *missing.bin\r\n");
+    const TBatchRun Run = RunBatch(List, Folder.Path(), 1,
+                                   Case.StopAt == 0 ? TListAnswer() : StopAtCall(Case.StopAt));
+    ExpectReports(Run, Case.Reports);
+    EXPECT_THAT(UnstampedLog(Folder), ElementsAreArray(Expanded(Case.Log, Folder.Path())));
+  }
+}
+
+// Five entries with each kind of file line: two good files, a bad one, a
+// missing one and one held open for writing by another handle.
+struct TFiveFileCase {
+  const char* Label;
+  TListAnswer Answer;
+  std::vector<TExpectedReport> Reports;
+  std::vector<std::string> Log;
+};
+
+TEST(BatchCheck, FiveFilesLogByteForByte) {
+  const std::vector<TFiveFileCase> Cases = {
+      {"never stopped",
+       {},
+       {{"empty.txt", 1000, 0, 5, 0, 1},
+        {"empty.txt", 1000, 0, 5, 1, 0},
+        {"abc.txt", 1000, 3, 5, 1, 1},
+        {"abc.txt", 1000, 3, 5, 2, 0},
+        {"b.txt", 1000, 1, 5, 2, 1},
+        {"b.txt", 1000, 1, 5, 3, -2},
+        {"missing.txt", 0, 0, 5, 3, 1},
+        {"missing.txt", 0, 0, 5, 4, -3},
+        {"locked.dat", 0, 0, 5, 5, -5}},
+       {"[{base}\\empty.txt]  Expected Hash:  [D41D8CD98F00B204E9800998ECF8427E]  Calculated Hash: "
+        " "
+        "[D41D8CD98F00B204E9800998ECF8427E]  Status:  [Hash OK]",
+        "[{base}\\docs\\abc.txt]  Expected Hash:  [900150983cd24fb0d6963f7d28e17f72]  Calculated "
+        "Hash:  [900150983CD24FB0D6963F7D28E17F72]  Status:  [Hash OK]",
+        "[{base}\\b.txt]  Expected Hash:  [0CC175B9C0F1B6A831C399E269772661]  Calculated Hash:  "
+        "[92EB5FFEE6AE2FEC3AD71C777531578F]  Status:  [Bad File Hash]",
+        "[{base}\\missing.txt]  Expected Hash:  [0CC175B9C0F1B6A831C399E269772661]  Calculated "
+        "Hash:  [Null]  Status:  [File Not Found]",
+        "[{base}\\locked.dat]  Expected Hash:  [D41D8CD98F00B204E9800998ECF8427E]  Calculated "
+        "Hash: "
+        " [Null]  Status:  [Error General]",
+        "Total Files:  5  Files Processed:  5  Ok:  2  Missing:  1  Bad:  1"}},
+      {"stopped while docs\\abc.txt is read",
+       [](const TListReport& R, std::size_t) { return !(R.Name == "abc.txt" && R.Status == 1); },
+       {{"empty.txt", 1000, 0, 5, 0, 1},
+        {"empty.txt", 1000, 0, 5, 1, 0},
+        {"abc.txt", 1000, 3, 5, 1, 1},
+        {"abc.txt", 1000, 3, 5, 1, -1}},
+       {"[{base}\\empty.txt]  Expected Hash:  [D41D8CD98F00B204E9800998ECF8427E]  Calculated Hash: "
+        " "
+        "[D41D8CD98F00B204E9800998ECF8427E]  Status:  [Hash OK]",
+        "Check of files has been interrupted!",
+        "Total Files:  5  Files Processed:  1  Ok:  1  Missing:  0  Bad:  0"}},
+  };
+  for (const TFiveFileCase& Case : Cases) {
+    SCOPED_TRACE(Case.Label);
+    const TFolder Folder("batch-five");
+    Folder.Put("empty.txt", "");
+    Folder.Put("docs\\abc.txt", "abc");
+    Folder.Put("b.txt", "b");
+    const std::string Locked = Folder.Put("locked.dat", "");
+    const std::string List = Folder.Put("files.md5",
+                                        "D41D8CD98F00B204E9800998ECF8427E *empty.txt\r\n"
+                                        "900150983cd24fb0d6963f7d28e17f72 *docs\\abc.txt\r\n"
+                                        "0CC175B9C0F1B6A831C399E269772661 *b.txt\r\n"
+                                        "0CC175B9C0F1B6A831C399E269772661 *missing.txt\r\n"
+                                        "D41D8CD98F00B204E9800998ECF8427E *locked.dat\r\n");
+    const THeldFile Writer(Locked, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
+    ASSERT_TRUE(Writer.Held());
+    const TBatchRun Run = RunBatch(List, Folder.Path(), 1, Case.Answer);
+    ExpectReports(Run, Case.Reports);
+    // Each line is "[" stamp "]:  " and the rest, exactly.
+    std::vector<std::string> Rest;
+    for (const std::string& Line : LogLines(Folder.Read("Hashes.log"))) {
+      const std::string Unstamped = WithoutStamp(Line);
+      EXPECT_EQ(Unstamped.substr(0, 3), ":  ") << Line;
+      Rest.push_back(Unstamped.substr(3));
+    }
+    EXPECT_THAT(Rest, ElementsAreArray(Expanded(Case.Log, Folder.Path())));
+  }
+}
+
+// Lists that yield no entries: the callback is never called and the log
+// holds the summary line alone.
+TEST(BatchCheck, ListsWithoutEntries) {
+  const std::string Entry = std::string(kAMd5) + " *a.txt\r\n";
+  struct TCase {
+    const char* ListName;
+    std::string Content;
+  };
+  const std::vector<TCase> Cases = {
+      {"files.txt", Entry},
+      {"files.md5", "; made by hand\r\n// old\r\n\r\n \t \r\n   ;indented\r\n"},
+      {"files.md5", ""},
+      {"files.md5", "\xEF\xBB\xBF"},
+      // The list is replaced by the log written beside it.
+      {"Hashes.log", Entry},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.ListName + (": " + Case.Content));
+    const TFolder Folder("batch-empty");
+    Folder.Put("a.txt", "a");
+    const std::string List = Folder.Put(Case.ListName, Case.Content);
+    const TBatchRun Run = RunBatch(List, Folder.Path(), 1);
+    EXPECT_THAT(Run.Reports, IsEmpty());
+    EXPECT_THAT(UnstampedLog(Folder), ElementsAreArray({kSummaryOfNothing}));
+  }
+}
+
+// The same two entries, saved in every encoding and with every line break,
+// give the same reports.
+TEST(BatchCheck, EncodingsAndLineBreaks) {
+  auto Lines = [](const std::string& Break) {
+    return "; checked " + Break + std::string(kAMd5) + " *a.txt" + Break + kAMd5 + " *b.txt";
+  };
+  auto Utf16 = [](const std::string& Text, bool BigEndian) {
+    std::string Bytes;
+    for (char C : Text) {
+      Bytes += BigEndian ? std::string{'\0', C} : std::string{C, '\0'};
+    }
+    return Bytes;
+  };
+  const std::vector<TExpectedReport> TwoEntries = {{"a.txt", 1000, 1, 2, 0, 1},
+                                                   {"a.txt", 1000, 1, 2, 1, 0},
+                                                   {"b.txt", 1000, 1, 2, 1, 1},
+                                                   {"b.txt", 1000, 1, 2, 2, -2}};
+  struct TCase {
+    const char* Label;
+    std::string Bytes;
+    std::vector<TExpectedReport> Reports;
+  };
+  const std::vector<TCase> Cases = {
+      {"ANSI, CR LF, final break", Lines("\r\n") + "\r\n", TwoEntries},
+      {"ANSI, LF", Lines("\n"), TwoEntries},
+      {"ANSI, CR, final break", Lines("\r") + "\r", TwoEntries},
+      {"UTF-8 mark, valid two-byte sequence in the comment",
+       "\xEF\xBB\xBF; Gr\xC3\xBC\xC3\x9F"
+       "e\r\n" +
+           Lines("\r\n"),
+       TwoEntries},
+      {"UTF-16 LE mark, last odd byte dropped",
+       "\xFF\xFE" + Utf16(Lines("\r\n") + "\r\n", false) + "x", TwoEntries},
+      {"UTF-16 BE mark, LF", std::string("\xFE\xFF") + Utf16(Lines("\n"), true), TwoEntries},
+      // Read as ANSI text that ends at its first zero byte: one line "0",
+      // an entry whose hash and path are both "0".
+      {"UTF-16 LE without a mark",
+       Utf16(std::string(kAMd5) + " *a.txt\r\n", false),
+       {{"0", 0, 0, 1, 0, 1}, {"0", 0, 0, 1, 1, -3}}},
+      {"UTF-8 mark, a lone lead byte", "\xEF\xBB\xBF; Gr\xC3 \r\n" + Lines("\r\n"), {}},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Label);
+    const TFolder Folder("batch-encodings");
+    Folder.Put("a.txt", "a");
+    Folder.Put("b.txt", "b");
+    const std::string List = Folder.Put("files.md5", Case.Bytes);
+    const TBatchRun Run = RunBatch(List, Folder.Path(), 0);
+    ExpectReports(Run, Case.Reports);
+  }
+}
+
+// Only the lowest byte of the WriteLog slot is the flag.
+TEST(BatchCheck, WriteLogLowestByte) {
+  const std::vector<std::pair<uint32_t, bool>> Cases = {
+      {1, true}, {0, false}, {256, false}, {257, true}, {0xFFFFFF00u, false}, {0x80, true}};
+  for (const auto& [WriteLog, Written] : Cases) {
+    SCOPED_TRACE(WriteLog);
+    const TFolder Folder("batch-writelog");
+    Folder.Put("a.txt", "a");
+    const std::string List = Folder.Put("files.md5", std::string(kAMd5) + " *a.txt\r\n");
+    const TBatchRun Run = RunBatch(List, Folder.Path(), WriteLog);
+    EXPECT_EQ(Run.Reports.size(), 2u);
+    EXPECT_EQ(Folder.Exists("Hashes.log"), Written);
+  }
+}
+
+// The base folder gets one backslash unless it has one; an empty one is the
+// root of the current drive.
+TEST(BatchCheck, BaseFolderForms) {
+  struct TCase {
+    std::string Base;  // "{base}" is the fixture's folder
+    std::string FullPath;
+    int32_t Status;
+  };
+  const std::vector<TCase> Cases = {
+      {"{base}\\sub", "{base}\\sub\\a.txt", 0},
+      {"{base}\\sub\\", "{base}\\sub\\a.txt", 0},
+      {"", "\\a.txt", -3},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE("base folder \"" + Case.Base + "\"");
+    const TFolder Folder("batch-base");
+    Folder.Put("sub\\a.txt", "a");
+    const std::string List = Folder.Put("files.md5", std::string(kAMd5) + " *a.txt\r\n");
+    const TBatchRun Run = RunBatch(List, Expand(Case.Base, Folder.Path()), 1);
+    ASSERT_EQ(Run.Reports.size(), 2u);
+    EXPECT_EQ(Run.Reports[1].Name, "a.txt");
+    EXPECT_EQ(Run.Reports[1].Status, Case.Status);
+    const std::vector<std::string> Log = UnstampedLog(Folder);
+    ASSERT_EQ(Log.size(), 2u);
+    EXPECT_EQ(Log[0].substr(0, Log[0].find("]  ") + 1),
+              ":  [" + Expand(Case.FullPath, Folder.Path()) + "]");
+  }
+}
+
+// A stop answered to a missing-file report ends the batch at that entry.
+TEST(BatchCheck, StopAtMissingFileReport) {
+  const TFolder Folder("batch-stopmissing");
+  Folder.Put("a.txt", "a");
+  const std::string List =
+      Folder.Put("files.md5", std::string(kAMd5) + " *gone.txt\r\n" + kAMd5 + " *a.txt\r\n");
+  const TBatchRun Run = RunBatch(List, Folder.Path(), 1, StopAtCall(1));
+
+  ExpectReports(Run, {{"gone.txt", 0, 0, 2, 0, 1}, {"gone.txt", 0, 0, 2, 0, -1}});
+  EXPECT_THAT(UnstampedLog(Folder),
+              ElementsAreArray({std::string(":  Check of files has been interrupted!"),
+                                std::string(":  Total Files:  2  Files Processed:  0  Ok:  0  "
+                                            "Missing:  0  Bad:  0")}));
+}
+
+// A stop answered to an outcome report changes nothing.
+TEST(BatchCheck, OutcomeAnswerIgnored) {
+  const TFolder Folder("batch-outcome");
+  Folder.Put("a.txt", "a");
+  Folder.Put("b.txt", "b");
+  const std::string List = Folder.Put("files.md5", std::string(kAMd5) + " *a.txt\r\n" + kAMd5 +
+                                                       " *gone.txt\r\n" + kAMd5 + " *b.txt\r\n");
+  const TBatchRun Run = RunBatch(List, Folder.Path(), 1,
+                                 [](const TListReport& R, std::size_t) { return R.Status == 1; });
+
+  ExpectReports(Run, {{"a.txt", 1000, 1, 3, 0, 1},
+                      {"a.txt", 1000, 1, 3, 1, 0},
+                      {"gone.txt", 0, 0, 3, 1, 1},
+                      {"gone.txt", 0, 0, 3, 2, -3},
+                      {"b.txt", 1000, 1, 3, 2, 1},
+                      {"b.txt", 1000, 1, 3, 3, -2}});
+  const std::vector<std::string> Log = UnstampedLog(Folder);
+  ASSERT_EQ(Log.size(), 4u);
+  EXPECT_EQ(Log[3], ":  Total Files:  3  Files Processed:  3  Ok:  1  Missing:  1  Bad:  1");
+}
+
+// A list that cannot be read, or a log that cannot be created, ends the
+// call without a result: the host goes on, an earlier log stays as it was.
+TEST(BatchCheck, FailuresWithoutResult) {
+  const std::string Earlier = "an earlier log\r\n";
+  const std::string Entry = std::string(kAMd5) + " *a.txt\r\n";
+  struct TCase {
+    const char* Label;
+    const char* Held;  // file held by another handle, or nullptr
+    uint32_t Access, Share;
+    bool ListExists;
+    std::size_t Reports;
+  };
+  const std::vector<TCase> Cases = {
+      {"list missing", nullptr, 0, 0, false, 0},
+      {"list held open for writing", "files.md5", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+       true, 0},
+      {"log held open without sharing", "Hashes.log", GENERIC_READ, 0, true, 2},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Label);
+    const TFolder Folder("batch-failures");
+    Folder.Put("a.txt", "a");
+    Folder.Put("Hashes.log", Earlier);
+    if (Case.ListExists) Folder.Put("files.md5", Entry);
+    {
+      const THeldFile Holder(Case.Held ? Folder.At(Case.Held) : std::string(), Case.Access,
+                             Case.Share);
+      ASSERT_EQ(Holder.Held(), Case.Held != nullptr);
+      const TBatchRun Run = RunBatch(Folder.At("files.md5"), Folder.Path(), 1);
+      EXPECT_EQ(Run.Reports.size(), Case.Reports);
+    }
+    EXPECT_EQ(Folder.Read("Hashes.log"), Earlier);
+  }
+}
+
+// A read that fails ends that file's check with -5 and an "Error General"
+// line; the batch goes on. Runs only under the read-failure shim, which
+// fails the reads of fails.bin from its second chunk on.
+TEST(BatchReadFailure, FailedReadGivesErrorGeneral) {
+  const char* Failing = std::getenv("QUORVIK_FAIL_READS_OF");
+  if (Failing == nullptr) GTEST_SKIP() << "needs the read-failure shim";
+  const TFolder Folder("batch-read-failure");
+  ASSERT_EQ(WindowsPath(Failing), Folder.At("fails.bin"));
+  Folder.Put("fails.bin", std::string(300000, '\0'));
+  Folder.Put("a.txt", "a");
+  const std::string List =
+      Folder.Put("files.md5", std::string(kZerosMd5) + " *fails.bin\r\n" + kAMd5 + " *a.txt\r\n");
+  const TBatchRun Run = RunBatch(List, Folder.Path(), 1);
+  ExpectReports(Run, {{"fails.bin", 437, 300000, 2, 0, 1},
+                      {"fails.bin", 437, 300000, 2, 1, -5},
+                      {"a.txt", 1000, 1, 2, 1, 1},
+                      {"a.txt", 1000, 1, 2, 2, 0}});
+  EXPECT_THAT(
+      UnstampedLog(Folder),
+      ElementsAreArray({FileLine(Folder.At("fails.bin"), kZerosMd5, "Null", "Error General"),
+                        FileLine(Folder.At("a.txt"), kAMd5, kAMd5, "Hash OK"),
+                        std::string(":  Total Files:  2  Files Processed:  2  Ok:  1  "
+                                    "Missing:  0  Bad:  0")}));
+}
+
+}  // namespace

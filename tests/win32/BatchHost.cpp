@@ -1,0 +1,106 @@
+#include "BatchHost.h"
+
+#include <gtest/gtest.h>
+
+TBatchRun RunBatch(const std::string& List, const std::string& Base, uint32_t WriteLog,
+                   TListAnswer Answer) {
+  TBatchRun Run{};
+  const void* Code = QuorvikExport("CheckHashesFromFile");
+  if (Code == nullptr) {
+    ADD_FAILURE() << "CheckHashesFromFile is not exported";
+    return Run;
+  }
+  TListRecorder Recorder;
+  if (Answer) {
+    Recorder.Answer = [&](const TListReport& Report) {
+      return Answer(Report, Recorder.Reports.size());
+    };
+  }
+  TStackArgs Args;
+  Args.Ptr(List.c_str()).Ptr(Base.c_str()).Ptr(Recorder.Code()).Ptr(Recorder.Context());
+  Args.Int(static_cast<int32_t>(WriteLog));
+  Run.State = CallChecked(Code, Args, kHostControlWord);
+  ExpectCleanCall(Run.State, 20);
+  for (const TListReport& Report : Recorder.Reports) {
+    EXPECT_EQ(Report.ControlWord, kHostControlWord) << Report.Name;
+    EXPECT_EQ(Report.SizePadding[0] | Report.SizePadding[1], 0) << Report.Name;
+  }
+  Run.Reports = std::move(Recorder.Reports);
+  return Run;
+}
+
+TFolder::TFolder(const std::string& Name) : fPath(ScratchFolder(Name)) {}
+
+std::string TFolder::At(std::string_view Relative) const {
+  return fPath + "\\" + std::string(Relative);
+}
+
+std::string TFolder::Put(std::string_view Relative, std::string_view Bytes) const {
+  for (std::size_t Slash = Relative.find('\\'); Slash != std::string_view::npos;
+       Slash = Relative.find('\\', Slash + 1)) {
+    CreateDirectoryW(Wide(At(Relative.substr(0, Slash))).c_str(), nullptr);
+  }
+  const std::string Path = At(Relative);
+  WriteFileBytes(Path, std::vector<uint8_t>(Bytes.begin(), Bytes.end()));
+  return Path;
+}
+
+std::string TFolder::Read(std::string_view Relative) const {
+  HANDLE File = CreateFileW(Wide(At(Relative)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (File == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "cannot read " << At(Relative);
+    return {};
+  }
+  std::string Bytes;
+  char Chunk[65536];
+  DWORD Got = 0;
+  while (ReadFile(File, Chunk, sizeof Chunk, &Got, nullptr) && Got > 0) Bytes.append(Chunk, Got);
+  CloseHandle(File);
+  return Bytes;
+}
+
+bool TFolder::Exists(std::string_view Relative) const {
+  return GetFileAttributesW(Wide(At(Relative)).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+THeldFile::THeldFile(const std::string& Path, uint32_t Access, uint32_t Share)
+    : fHandle(CreateFileW(Wide(Path).c_str(), Access, Share, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+
+THeldFile::~THeldFile() {
+  if (Held()) CloseHandle(fHandle);
+}
+
+std::vector<std::string> LogLines(const std::string& Bytes) {
+  std::vector<std::string> Lines;
+  std::size_t Start = 0;
+  for (std::size_t End; (End = Bytes.find("\r\n", Start)) != std::string::npos; Start = End + 2) {
+    Lines.push_back(Bytes.substr(Start, End - Start));
+  }
+  if (Start != Bytes.size()) {
+    ADD_FAILURE() << "log text after the last CR LF: " << Bytes.substr(Start);
+  }
+  return Lines;
+}
+
+std::string WithoutStamp(const std::string& Line) {
+  const std::size_t Close = Line.find(']');
+  if (Line.empty() || Line[0] != '[' || Close == std::string::npos) {
+    ADD_FAILURE() << "no time stamp in: " << Line;
+    return Line;
+  }
+  return Line.substr(Close + 1);
+}
+
+std::string StampOf(const std::string& Line) {
+  const std::size_t Close = Line.find(']');
+  return Close == std::string::npos ? std::string() : Line.substr(0, Close + 1);
+}
+
+std::string Expand(std::string Text, const std::string& Base) {
+  for (std::size_t At; (At = Text.find("{base}")) != std::string::npos;) {
+    Text.replace(At, 6, Base);
+  }
+  return Text;
+}
