@@ -95,4 +95,39 @@ TEST(HostCallback, OnlyAlCarriesTheAnswer) {
   }
 }
 
+// Callbacks that break the convention: one trashes the registers it should
+// keep, one pops nothing. The library's own frame must survive both.
+extern "C" void QuorvikTestTrashingCallback();
+extern "C" void QuorvikTestNonPoppingCallback();
+__asm__(
+    ".text\n"
+    ".globl _QuorvikTestTrashingCallback\n"
+    "_QuorvikTestTrashingCallback:\n"
+    "  xorl %ebx, %ebx\n"
+    "  xorl %esi, %esi\n"
+    "  xorl %edi, %edi\n"
+    "  movl $1, %eax\n"
+    "  ret $16\n"
+    ".globl _QuorvikTestNonPoppingCallback\n"
+    "_QuorvikTestNonPoppingCallback:\n"
+    "  movl $1, %eax\n"
+    "  ret\n");
+
+// The thunk behind CallCheckProgress, a cdecl function for the compiler.
+extern "C" int32_t QuorvikInvokeCheck(void* Code, void* Context, const char* Name,
+                                      int32_t OverallProgress, const uint8_t* SizeSlot,
+                                      int32_t FileProgress);
+
+TEST(HostCallback, ThunkKeepsItsCallersRegistersAndStackWhateverTheCallee) {
+  const uint8_t Slot[12] = {};
+  for (void (*Callee)() : {&QuorvikTestTrashingCallback, &QuorvikTestNonPoppingCallback}) {
+    TStackArgs Args;
+    Args.Ptr(reinterpret_cast<const void*>(Callee)).Ptr(nullptr).Ptr("n").Int(0).Ptr(Slot).Int(0);
+    const TCallState State =
+        CallChecked(reinterpret_cast<const void*>(&QuorvikInvokeCheck), Args, CurrentControlWord());
+    ExpectCleanCall(State, 0);  // cdecl: the caller pops
+    EXPECT_EQ(State.Eax, 1u);
+  }
+}
+
 }  // namespace

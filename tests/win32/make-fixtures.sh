@@ -2,10 +2,14 @@
 # The DLL tests' files, made on the Linux side: contents of the sizes that
 # matter to the reading loop, their digests from the system's own tools (the
 # oracle), sparse files too large to write, and a name in Cyrillic.
-# Usage: make-fixtures.sh DIR. Done once; oracle.txt is written last.
+# Usage: make-fixtures.sh DIR. Made again only when this script changes;
+# oracle.txt is written last.
 set -euo pipefail
 dir=$1
-[ -f "$dir/oracle.txt" ] && exit 0
+stamp=$(md5sum "$0" | cut -d' ' -f1)
+if [ -f "$dir/oracle.txt" ] && [ "$(cat "$dir/.stamp" 2>/dev/null)" = "$stamp" ]; then
+  exit 0
+fi
 rm -rf "$dir"
 mkdir -p "$dir"
 cd "$dir"
@@ -31,4 +35,5 @@ printf abc > $'\xd0\x96-abc.bin'
   done
   echo "sparse-4295098368.bin 1 $(md5sum sparse-4295098368.bin | cut -d' ' -f1 | tr a-f A-F)"
 } > oracle.tmp
+echo "$stamp" > .stamp
 mv oracle.tmp oracle.txt
