@@ -338,6 +338,18 @@ TEST(BatchCheck, StopAtMissingFileReport) {
                                             "Missing:  0  Bad:  0")}));
 }
 
+// Stopped without WriteLog: the reports up to the stop, one outcome report,
+// and nothing on disk.
+TEST(BatchCheck, StopWithoutLogWritesNothing) {
+  const TFolder Folder("batch-stopnolog");
+  Folder.Put("a.txt", "a");
+  const std::string List =
+      Folder.Put("files.md5", std::string(kAMd5) + " *a.txt\r\n" + kAMd5 + " *a.txt\r\n");
+  const TBatchRun Run = RunBatch(List, Folder.Path(), 0, StopAtCall(1));
+  ExpectReports(Run, {{"a.txt", 1000, 1, 2, 0, 1}, {"a.txt", 1000, 1, 2, 0, -1}});
+  EXPECT_FALSE(Folder.Exists("Hashes.log"));
+}
+
 // A stop answered to an outcome report changes nothing.
 TEST(BatchCheck, OutcomeAnswerIgnored) {
   const TFolder Folder("batch-outcome");

@@ -12,7 +12,9 @@ set_tests_properties(quorvik_batch_read_failure PROPERTIES
   ENVIRONMENT "LD_PRELOAD=${QUORVIK_READ_FAIL_PRELOAD};QUORVIK_FAIL_READS_OF=${QUORVIK_SCRATCH}/batch-read-failure/fails.bin")
 
 # The log's time stamp and code page under the Windows locales that Wine
-# takes from LC_ALL (compiled into the build's locales folder).
+# takes from LC_ALL (compiled into the build's locales folder). Wine writes
+# the starting process's regional settings into the prefix's registry, where
+# every other process of the prefix reads them: these runs go alone.
 add_executable(quorvik_batch_locale_tests ${CMAKE_CURRENT_LIST_DIR}/BatchLocaleTests.cpp
                                           ${batch_sources})
 target_link_libraries(quorvik_batch_locale_tests PRIVATE quorvik_dll_harness gtest_main gmock)
@@ -22,7 +24,8 @@ foreach(case "ru_RU;*" "en_US;-*Cyrillic*" "ja_JP;-*Cyrillic*")
   list(GET case 1 filter)
   add_test(NAME quorvik_batch_locale_${locale}
     COMMAND quorvik_batch_locale_tests --gtest_filter=${filter})
-  set_tests_properties(quorvik_batch_locale_${locale} PROPERTIES ENVIRONMENT "LC_ALL=${locale}.UTF-8")
+  set_tests_properties(quorvik_batch_locale_${locale} PROPERTIES
+    ENVIRONMENT "LC_ALL=${locale}.UTF-8" RUN_SERIAL TRUE)
 endforeach()
 
 # A host whose manifest makes UTF-8 the process's ANSI code page.
