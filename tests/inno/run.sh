@@ -6,7 +6,8 @@
 #   tests/inno/run.sh DLL [WORK_DIR]
 #
 # WORK_DIR (default build/inno) receives the fixtures, one folder per script
-# and, unless WINEPREFIX is set, the Wine prefix.
+# and, unless WINEPREFIX is set, the Wine prefix. Either way the prefix is
+# switched to Wine's null graphics driver, so use one of the tests' own.
 #
 # A script writes its result file through /out=: lines "ok <what>" and
 # "fail <what>: expected X got Y", records of its own for a checker, and
@@ -34,6 +35,11 @@ fi
 dll=$(readlink -f "$1")
 work=$(mkdir -p "${2:-$root/build/inno}" && cd "${2:-$root/build/inno}" && pwd)
 iscc=$root/node_modules/innosetup/bin/ISCC.exe
+if [ ! -f "$iscc" ]; then
+  echo "fail the pinned compiler $iscc is missing (scripts/bootstrap.sh installs it)"
+  echo "0 passed, 1 failed"
+  exit 1
+fi
 
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
@@ -44,6 +50,11 @@ fi
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    echo "fail Wine could not make the prefix $WINEPREFIX"
+    echo "0 passed, 1 failed"
+    exit 1
+  fi
 fi
 # The setups create their wizard windows even when silent; without a
 # display Wine fails that ("A call to an OS function failed") unless the
