@@ -41,6 +41,21 @@
 ; work in Setup only (files: takes the DLL out of the setup); the
 ; uninstaller would need the DLL installed and imported from {app}.
 ;
+; Failures without a result code
+; ------------------------------
+; CheckHashesFromFile has no result, and some failures of any call have no
+; result code. The DLL then cleans up and ends the call with an exception,
+; which a script catches with try ... except; GetExceptionMessage names the
+; code ("External exception E0510001"):
+;   E0510001  the checksum list cannot be opened or read (no callback was
+;             called, no log written)
+;   E0510002  Hashes.log cannot be created (every report was made)
+;   E0510003  writing Hashes.log failed
+;   E0510004  the DLL ran out of memory
+;   E0510005  any other failure inside the DLL
+; An exception that a callback raises reaches the script's handler as
+; itself, after the DLL has released the file it was reading.
+;
 ; Exceptions in callbacks
 ; -----------------------
 ; Catch errors inside your callbacks and answer False to stop instead of
