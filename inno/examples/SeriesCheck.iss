@@ -122,6 +122,13 @@ var
   I, R: Integer;
 begin
   Result := '';
+  { The user may come back here after a failed attempt, whose series may
+    have ended without bringing the DLL's overall progress back to 0 (a
+    missing last file does that). Unloading the DLL starts it from 0. }
+  UnloadDLL(ExpandConstant('{tmp}\Quorvik.dll'));
+  LastOverall := 0;
+  WentBack := False;
+  Results.Clear;
   ExtractTemporaryFiles('{tmp}\bundle\*');
   Folder := ExpandConstant('{tmp}\bundle');
   Digests := TStringList.Create;
