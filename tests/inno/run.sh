@@ -16,7 +16,9 @@
 # script's fixtures before the run ("prepare CASE_DIR DATA_DIR") and compare
 # the records afterwards ("check CASE_DIR DATA_DIR"), printing ok/fail lines
 # of its own. It may leave extra compiler and setup arguments, one a line, in
-# CASE_DIR/iscc.args and CASE_DIR/setup.args.
+# CASE_DIR/iscc.args and CASE_DIR/setup.args. Each NAME.VARIANT.check adds
+# one more run of the same script, prepared and checked by it. The checkers
+# of the examples live in tests/inno/examples.
 #
 # A script with a line beginning "; PENDING:" tests something the DLL does
 # not do yet: its failures are reported as "pending", not counted; once it
@@ -88,10 +90,11 @@ for f in empty.bin abc.txt 131072.bin 300000.bin 307200.bin; do
   done
 done >"$data/digests.txt"
 
-# run_script SCRIPT CHECKER: compiles, runs and checks one script.
+# run_script SCRIPT CHECKER: compiles, runs and checks one script; the run
+# is named after the checker (NAME.check or NAME.VARIANT.check).
 run_script() {
   local script=$1 checker=$2 name cdir result
-  name=$(basename "$script" .iss)
+  name=$(basename "$checker" .check)
   cdir=$work/cases/$name
   rm -rf "$cdir"
   mkdir -p "$cdir"
@@ -174,13 +177,23 @@ run_script() {
   done
 }
 
+# run_all SCRIPT CHECKER_STEM: one run for NAME.check (or without a
+# checker when there is none) and one for each NAME.VARIANT.check.
+run_all() {
+  local script=$1 stem=$2 variant
+  run_script "$script" "$stem.check"
+  for variant in "$stem".*.check; do
+    [ -f "$variant" ] && run_script "$script" "$variant"
+  done
+}
+
 for script in "$here"/cases/*.iss; do
   [ "$(basename "$script")" = TestLib.iss ] && continue
-  run_script "$script" "${script%.iss}.check"
+  run_all "$script" "${script%.iss}"
 done
 for script in "$root"/inno/examples/*.iss; do
   [ -f "$script" ] || continue
-  run_script "$script" "$here/examples/$(basename "$script" .iss).check"
+  run_all "$script" "$here/examples/$(basename "$script" .iss)"
 done
 
 [ $pending -gt 0 ] && echo "$pending pending"
