@@ -25,6 +25,12 @@ void AppendDecimal(std::u16string& Text, int64_t Value) {
   }
 }
 
+// An empty clock gives an empty stamp rather than the exception that
+// calling an empty std::function throws.
+std::u16string StampNow(const std::function<std::u16string()>& Stamp) {
+  return Stamp ? Stamp() : std::u16string();
+}
+
 }  // namespace
 
 std::u16string ComposeTime(const TLocalTime& Time, const TTimeSettings& Settings) {
@@ -92,7 +98,7 @@ void TLogLines::AddFileLine(int Result, std::u16string_view FullPath, std::u16st
     default:
       return;  // a stopped entry has the interruption line instead
   }
-  std::u16string Line = fStamp();
+  std::u16string Line = StampNow(fStamp);
   Line.append(u":  [");
   Line.append(FullPath);
   Line.append(u"]  Expected Hash:  [");
@@ -107,13 +113,13 @@ void TLogLines::AddFileLine(int Result, std::u16string_view FullPath, std::u16st
 }
 
 void TLogLines::AddInterruption() {
-  std::u16string Line = fStamp();
+  std::u16string Line = StampNow(fStamp);
   Line.append(u":  Check of files has been interrupted!");
   fLines.push_back(std::move(Line));
 }
 
 void TLogLines::AddSummary(int32_t TotalFiles, int32_t FilesProcessed) {
-  std::u16string Line = fStamp();
+  std::u16string Line = StampNow(fStamp);
   Line.append(u":  Total Files:  ");
   AppendDecimal(Line, TotalFiles);
   Line.append(u"  Files Processed:  ");
