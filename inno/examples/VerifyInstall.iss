@@ -95,21 +95,28 @@ end;
 function OnVerifyProgress(Name: PAnsiChar; FileProgress: Integer; FileSize: Extended;
   TotalFiles, FilesDone, Status: Integer): Boolean;
 begin
-  Reports := Reports + 1;
-  if Reports = StopAfter then
-    StopButtonClick(StopButton);
-  FilesListed := TotalFiles;
-  if Status = qsChecking then begin
-    VerifyPage.SetText(Format('Checking file %d of %d:', [FilesDone + 1, TotalFiles]), String(Name));
-    VerifyPage.SetProgress(FileProgress, 1000);
-    OverallBar.Position := (FilesDone * 1000 + FileProgress) div TotalFiles;
-  end else begin
-    FilesChecked := FilesDone;
-    if (Status <> qrOK) and (Status <> qrCancelled) then
-      Failures.Add(String(Name) + ': ' + QuorvikResultText(Status));
-    OverallBar.Position := FilesDone * 1000 div TotalFiles;
+  { An exception must not leave a list callback (Quorvik.iss says why):
+    whatever goes wrong here stops the verification instead. }
+  try
+    Reports := Reports + 1;
+    if Reports = StopAfter then
+      StopButtonClick(StopButton);
+    FilesListed := TotalFiles;
+    if Status = qsChecking then begin
+      VerifyPage.SetText(Format('Checking file %d of %d:', [FilesDone + 1, TotalFiles]), String(Name));
+      VerifyPage.SetProgress(FileProgress, 1000);
+      OverallBar.Position := (FilesDone * 1000 + FileProgress) div TotalFiles;
+    end else begin
+      FilesChecked := FilesDone;
+      if (Status <> qrOK) and (Status <> qrCancelled) then
+        Failures.Add(String(Name) + ': ' + QuorvikResultText(Status));
+      OverallBar.Position := FilesDone * 1000 div TotalFiles;
+    end;
+    Result := not StopRequested;
+  except
+    Failures.Add('verification: ' + GetExceptionMessage);
+    Result := False;
   end;
-  Result := not StopRequested;
 end;
 
 procedure VerifyInstalledFiles;
