@@ -22,7 +22,8 @@ var
   Lines: TArrayOfString;
   Fields: TStringList;
   I, R: Integer;
-  Expected: String;
+  Expected, Name: String;
+  Writer: TFileStream;
 begin
   LoadStringsFromFile(WorkPath('plan.txt'), Lines);
   Fields := TStringList.Create;
@@ -39,15 +40,27 @@ begin
         StopAt := StrToInt(Fields[6]);
         Expected := Fields[5];
         StringChangeEx(Expected, '%20', ' ', True);
-        R := CheckFileHash(DataPath(Fields[2]), Expected, StrToInt(Fields[3]) / 100.0,
-          @OnCheckProgress, StrToInt(Fields[4]));
+        Name := Fields[2];
+        Writer := nil;
+        { held/NAME: a write handle of the script's makes the DLL's open fail. }
+        if Copy(Name, 1, 5) = 'held/' then begin
+          Name := Copy(Name, 6, Length(Name));
+          Writer := TFileStream.Create(DataPath(Name), fmOpenReadWrite or fmShareDenyWrite);
+        end;
+        try
+          R := CheckFileHash(DataPath(Name), Expected, StrToInt(Fields[3]) / 100.0,
+            @OnCheckProgress, StrToInt(Fields[4]));
+        finally
+          if Writer <> nil then
+            Writer.Free;
+        end;
         Emit(Format('res %s %d', [CallLabel, R]));
       end;
     end;
   finally
     Fields.Free;
   end;
-  CheckInt('plan lines run', 15, GetArrayLength(Lines));
+  CheckInt('plan lines run', 16, GetArrayLength(Lines));
 end;
 
 function InitializeSetup(): Boolean;
