@@ -41,5 +41,6 @@ TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunk
 
   uint8_t Digest[64];
   Hash->Final(Digest);
-  return {TPassOutcome::Done, RenderDigestText(Digest, static_cast<std::size_t>(Type->DigestBytes))};
+  return {TPassOutcome::Done,
+          RenderDigestText(Digest, static_cast<std::size_t>(Type->DigestBytes))};
 }

@@ -97,8 +97,7 @@ bool CallCheckProgress(const TCallbackPair& Callback, const char* Name, int32_t 
 }
 
 bool CallListProgress(const TCallbackPair& Callback, const char* Name, int32_t FileProgress,
-                      long double FileSize, int32_t TotalFiles, int32_t FilesDone,
-                      int32_t Status) {
+                      long double FileSize, int32_t TotalFiles, int32_t FilesDone, int32_t Status) {
   const TExtendedSlot Slot(FileSize);
   return QuorvikInvokeList(Callback.Code, Callback.Context, Name, FileProgress, Slot.Bytes,
                            TotalFiles, FilesDone, Status) != 0;

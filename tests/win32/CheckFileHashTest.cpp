@@ -87,9 +87,9 @@ TEST_F(CheckFileHash, WorkedExampleTwoStopAtTheSecondReport) {
 
 TEST_F(CheckFileHash, WorkedExampleThreeRoundsHalvesToEven) {
   TCheckRecorder Recorder;
-  EXPECT_EQ(Check(Fixture("sparse-131072000.bin"), OracleDigest("sparse-131072000.bin", 1), 50,
-                  Recorder),
-            0);
+  EXPECT_EQ(
+      Check(Fixture("sparse-131072000.bin"), OracleDigest("sparse-131072000.bin", 1), 50, Recorder),
+      0);
   ASSERT_EQ(Recorder.Reports.size(), 1001u);
   const int32_t Values[] = {0, 1, 2, 2, 2, 3};
   for (int i = 0; i < 6; ++i) {
@@ -137,9 +137,14 @@ TEST_F(CheckFileHash, ExpectedTextComparedWithOnlyLettersFoldedAndNothingTrimmed
   const struct {
     std::string Expected;
     int32_t Result;
-  } Cases[] = {{Digest, 0},       {Lower, 0},       {Mixed, 0},
-               {" " + Digest, -2}, {Digest + " ", -2}, {"", -2},
-               {Digest.substr(1), -2}, {Digest + "0", -2}};
+  } Cases[] = {{Digest, 0},
+               {Lower, 0},
+               {Mixed, 0},
+               {" " + Digest, -2},
+               {Digest + " ", -2},
+               {"", -2},
+               {Digest.substr(1), -2},
+               {Digest + "0", -2}};
   for (const auto& Case : Cases) {
     TCheckRecorder Recorder;
     EXPECT_EQ(Check(Fixture("random-131073.bin"), Case.Expected, 0, Recorder, 4), Case.Result)
@@ -149,9 +154,9 @@ TEST_F(CheckFileHash, ExpectedTextComparedWithOnlyLettersFoldedAndNothingTrimmed
 
 TEST_F(CheckFileHash, FileOfOneFullReadGivesTwoReportsOfAThousand) {
   TCheckRecorder Recorder;
-  EXPECT_EQ(Check(Fixture("random-131072.bin"), OracleDigest("random-131072.bin", 2), 20, Recorder,
-                  2),
-            0);
+  EXPECT_EQ(
+      Check(Fixture("random-131072.bin"), OracleDigest("random-131072.bin", 2), 20, Recorder, 2),
+      0);
   ExpectReports(Recorder, "random-131072.bin", {{200, 131072, 1000}, {200, 131072, 1000}});
 }
 
@@ -218,8 +223,8 @@ TEST_F(CheckFileHash, RoundedSharesThatFallShortOfAThousandLeaveNoReset) {
 
 TEST_F(CheckFileHash, WeightSlotPaddingIsIgnored) {
   TCheckRecorder Recorder;
-  EXPECT_EQ(CallCheckFileHash(Fixture("empty.bin").c_str(), "D41D8CD98F00B204E9800998ECF8427E",
-                              40, Recorder, 1, CurrentControlWord(), 0xFFFF),
+  EXPECT_EQ(CallCheckFileHash(Fixture("empty.bin").c_str(), "D41D8CD98F00B204E9800998ECF8427E", 40,
+                              Recorder, 1, CurrentControlWord(), 0xFFFF),
             0);
   ExpectReports(Recorder, "empty.bin", {{400, 0, 1000}});
 }
@@ -281,19 +286,25 @@ TEST_F(CheckFileHash, HostControlWordStaysInForceAndNothingRaises) {
   // Invalid operation, zero divide and overflow unmasked, as a Delphi host
   // runs.
   const uint16_t Host = 0x1332;
-  const long double Weights[] = {40.0L, 1e30L, std::numeric_limits<long double>::quiet_NaN(),
+  const long double Weights[] = {40.0L,
+                                 1e30L,
+                                 std::numeric_limits<long double>::quiet_NaN(),
                                  -std::numeric_limits<long double>::infinity(),
-                                 std::numeric_limits<long double>::infinity(), 1e4000L, 3e-4940L};
+                                 std::numeric_limits<long double>::infinity(),
+                                 1e4000L,
+                                 3e-4940L};
   const struct {
     std::string File;
     int32_t HashType;
-  } Paths[] = {{Fixture("random-307200.bin"), 1}, {Fixture("empty.bin"), 1},
-               {Fixture("missing.bin"), 1},       {Fixture("random-307200.bin"), 3}};
+  } Paths[] = {{Fixture("random-307200.bin"), 1},
+               {Fixture("empty.bin"), 1},
+               {Fixture("missing.bin"), 1},
+               {Fixture("random-307200.bin"), 3}};
   for (long double Weight : Weights) {
     for (const auto& Path : Paths) {
       TCheckRecorder Recorder;
-      const int32_t Result = CallCheckFileHash(Path.File.c_str(), "", Weight, Recorder,
-                                               Path.HashType, Host);
+      const int32_t Result =
+          CallCheckFileHash(Path.File.c_str(), "", Weight, Recorder, Path.HashType, Host);
       EXPECT_TRUE(Result == -2 || Result == -3 || Result == -4) << Result;
       ASSERT_FALSE(Recorder.Reports.empty());
       for (const TCheckReport& Report : Recorder.Reports) {

@@ -17,8 +17,8 @@ struct THashTypeRow {
 const THashTypeRow kTypes[] = {{1, 32}, {2, 40}, {4, 64}, {8, 128}};
 
 TEST(GetFileHash, EveryTypeAndReadBoundaryMatchesTheOracle) {
-  const char* const Files[] = {"empty.bin",          "abc.bin",           "random-131071.bin",
-                               "random-131072.bin",  "random-131073.bin", "random-307200.bin",
+  const char* const Files[] = {"empty.bin",         "abc.bin",           "random-131071.bin",
+                               "random-131072.bin", "random-131073.bin", "random-307200.bin",
                                "random-5242897.bin"};
   for (const char* File : Files) {
     for (const THashTypeRow& Type : kTypes) {

@@ -14,7 +14,7 @@ struct TCase {
   const char* Name;
   int32_t Register;  // travels in ECX
   long double Size;
-  int32_t Last;      // nearest the return address
+  int32_t Last;  // nearest the return address
   bool GoOn;
 };
 
@@ -52,9 +52,9 @@ TEST(HostCallback, ListProgressPutsEveryArgumentWhereTheHostLooks) {
     TListRecorder Recorder;
     Recorder.Answer = [&](const TListReport&) { return Case.GoOn; };
     ++Serial;
-    const bool GoOn = CallListProgress({const_cast<void*>(Recorder.Code()), Recorder.Context()},
-                                       Case.Name, Case.Register, Case.Size, Serial * 10,
-                                       Serial * 100, Case.Last);
+    const bool GoOn =
+        CallListProgress({const_cast<void*>(Recorder.Code()), Recorder.Context()}, Case.Name,
+                         Case.Register, Case.Size, Serial * 10, Serial * 100, Case.Last);
     ASSERT_EQ(Recorder.Reports.size(), 1u) << Case.Name;
     const TListReport& Report = Recorder.Reports[0];
     EXPECT_EQ(GoOn, Case.GoOn) << Case.Name;

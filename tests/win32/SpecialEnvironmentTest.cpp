@@ -55,8 +55,8 @@ TEST_F(ReadFailure, CheckFileHashClosesAdvancesOnceAndTestsForTheReset) {
   const struct {
     long double Weight;
     int32_t Progress, Closing, After;
-  } Cases[] = {{30, 131, 300, 300},   // 131072 of 300000 bytes: 437 per mille
-               {70, 606, 1000, 0}};   // the series is complete: reset
+  } Cases[] = {{30, 131, 300, 300},  // 131072 of 300000 bytes: 437 per mille
+               {70, 606, 1000, 0}};  // the series is complete: reset
   for (const auto& Case : Cases) {
     TCheckRecorder Recorder;
     EXPECT_EQ(CallCheckFileHash(File.c_str(), "", Case.Weight, Recorder, 4), -5);
@@ -90,9 +90,9 @@ TEST(CodePage, NameInCodePage1251ReachesTheFileAndComesBack) {
   EXPECT_STREQ(Hash, "A9993E364706816ABA3E25717850C26C9CD0D89D");
 
   TCheckRecorder Recorder;
-  EXPECT_EQ(CallCheckFileHash(Path.c_str(), "a9993e364706816aba3e25717850c26c9cd0d89d", 0,
-                              Recorder, 2),
-            0);
+  EXPECT_EQ(
+      CallCheckFileHash(Path.c_str(), "a9993e364706816aba3e25717850c26c9cd0d89d", 0, Recorder, 2),
+      0);
   ASSERT_EQ(Recorder.Reports.size(), 1u);
   EXPECT_EQ(Recorder.Reports[0].Name, Name);
 }

@@ -19,8 +19,8 @@ std::string EnvOr(const char* Name, const char* Default) {
 
 std::wstring Wide(const std::string& Ansi) {
   if (Ansi.empty()) return {};
-  const int Size = MultiByteToWideChar(CP_ACP, 0, Ansi.data(), static_cast<int>(Ansi.size()),
-                                       nullptr, 0);
+  const int Size =
+      MultiByteToWideChar(CP_ACP, 0, Ansi.data(), static_cast<int>(Ansi.size()), nullptr, 0);
   std::wstring Text(static_cast<std::size_t>(Size), L'\0');
   MultiByteToWideChar(CP_ACP, 0, Ansi.data(), static_cast<int>(Ansi.size()), Text.data(), Size);
   return Text;
@@ -151,17 +151,16 @@ int RunUnix(const std::vector<std::string>& Argv) {
   static int Serial = 0;
   CreateDirectoryW(Wide(WindowsPath(ScratchUnixDir())).c_str(), nullptr);
   const std::string Marker = ScratchUnixDir() + "/.unix-done-" +
-                             std::to_string(GetCurrentProcessId()) + "-" +
-                             std::to_string(++Serial);
-  std::string Command = "/bin/sh -c \"\\\"$0\\\" \\\"$@\\\"; echo $? > " + Marker +
-                        ".tmp; mv " + Marker + ".tmp " + Marker + "\"";
+                             std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++Serial);
+  std::string Command = "/bin/sh -c \"\\\"$0\\\" \\\"$@\\\"; echo $? > " + Marker + ".tmp; mv " +
+                        Marker + ".tmp " + Marker + "\"";
   for (const std::string& Arg : Argv) Command += " \"" + Arg + "\"";
   STARTUPINFOW Startup{};
   Startup.cb = sizeof Startup;
   PROCESS_INFORMATION Process{};
   std::wstring Line = Wide(Command);
-  if (!CreateProcessW(nullptr, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
-                      &Startup, &Process)) {
+  if (!CreateProcessW(nullptr, Line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &Startup,
+                      &Process)) {
     return -1;
   }
   if (Process.hThread != nullptr) CloseHandle(Process.hThread);

@@ -38,12 +38,11 @@ extern "C" {
 uint32_t QuorvikShimFrame;
 TCallState* QuorvikShimState;
 uint32_t QuorvikShimEbx;
-void QuorvikCallChecked(const void* Code, const uint32_t* Slots, uint32_t Count,
-                        TCallState* State);
-uint32_t QuorvikRecordCheck(void* Context, const char* Name, int32_t Ecx,
-                            const uint8_t* StackArgs, uint32_t ControlWord);
-uint32_t QuorvikRecordList(void* Context, const char* Name, int32_t Ecx,
-                           const uint8_t* StackArgs, uint32_t ControlWord);
+void QuorvikCallChecked(const void* Code, const uint32_t* Slots, uint32_t Count, TCallState* State);
+uint32_t QuorvikRecordCheck(void* Context, const char* Name, int32_t Ecx, const uint8_t* StackArgs,
+                            uint32_t ControlWord);
+uint32_t QuorvikRecordList(void* Context, const char* Name, int32_t Ecx, const uint8_t* StackArgs,
+                           uint32_t ControlWord);
 void QuorvikCheckRecorder();
 void QuorvikListRecorder();
 }
@@ -154,8 +153,7 @@ uint16_t CurrentControlWord() {
 TCallState CallChecked(const void* Code, const TStackArgs& Args, uint16_t ControlWord) {
   TCallState State{};
   State.ControlWordIn = ControlWord;
-  QuorvikCallChecked(Code, Args.Slots().data(), static_cast<uint32_t>(Args.Slots().size()),
-                     &State);
+  QuorvikCallChecked(Code, Args.Slots().data(), static_cast<uint32_t>(Args.Slots().size()), &State);
   return State;
 }
 

@@ -23,8 +23,8 @@ class TStackArgs {
 
 // The machine state around one call made by CallChecked.
 struct TCallState {
-  uint32_t EspBefore;         // ESP at the call, pointing at the first slot
-  uint32_t EspAfter;          // ESP after the callee returned
+  uint32_t EspBefore;           // ESP at the call, pointing at the first slot
+  uint32_t EspAfter;            // ESP after the callee returned
   uint32_t Ebx, Esi, Edi, Ebp;  // after the call; sentinels went in
   uint32_t Eax;
   uint16_t ControlWordIn;     // x87 control word in force for the call
