@@ -138,24 +138,39 @@ TEST(BatchLocale, StampInRegionalSettings) {
   FAIL() << "every call straddled a second";
 }
 
-// Under ru-RU the ANSI code page is 1251: the base folder's name arrives in
-// it, the file is found through it, and the log is written in it.
-TEST(BatchLocale, CyrillicBaseFolderInCodePage1251) {
+// Under ru-RU the ANSI code page is 1251: a name outside ASCII, given in
+// the base folder or read from a UTF-8 list, reaches the file through it,
+// and the log carries it in it.
+TEST(BatchLocale, CyrillicNamesInCodePage1251) {
   ASSERT_EQ(GetACP(), 1251u);
-  const std::string Data = "\xC4\xE0\xED\xED\xFB\xE5";  // "Данные" in code page 1251
-  const TFolder Folder(ScratchName("batch-cyrillic"));
-  Folder.Put(Data + "\\a.txt", "a");
-  const std::string List = Folder.Put("files.md5", "0CC175B9C0F1B6A831C399E269772661 *a.txt\r\n");
-  const std::string Base = Folder.At(Data);
-  const TBatchRun Run = RunBatch(List, Base, 1);
-  ASSERT_EQ(Run.Reports.size(), 2u);
-  EXPECT_EQ(Run.Reports[1].Status, 0);
-  const std::vector<std::string> Lines = LogLines(Folder.Read("Hashes.log"));
-  ASSERT_EQ(Lines.size(), 2u);
-  EXPECT_EQ(WithoutStamp(Lines[0]),
-            ":  [" + Base +
-                "\\a.txt]  Expected Hash:  [0CC175B9C0F1B6A831C399E269772661]  "
-                "Calculated Hash:  [0CC175B9C0F1B6A831C399E269772661]  Status:  [Hash OK]");
+  const std::string Data1251 = "\xC4\xE0\xED\xED\xFB\xE5";  // "Данные"
+  const std::string DataUtf8 = "\xD0\x94\xD0\xB0\xD0\xBD\xD0\xBD\xD1\x8B\xD0\xB5";
+  const std::string Digest = "0CC175B9C0F1B6A831C399E269772661";
+  struct TCase {
+    const char* Label;
+    std::string BaseTail;  // after the scratch folder
+    std::string ListText;
+  };
+  const std::vector<TCase> Cases = {
+      {"Cyrillic base folder", "\\" + Data1251, Digest + " *a.txt\r\n"},
+      {"Cyrillic folder in a UTF-8 list", "",
+       "\xEF\xBB\xBF" + Digest + " *" + DataUtf8 + "\\a.txt\r\n"},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Label);
+    const TFolder Folder(ScratchName("batch-cyrillic"));
+    Folder.Put(Data1251 + "\\a.txt", "a");
+    const std::string List = Folder.Put("files.md5", Case.ListText);
+    const std::string Base = Folder.Path() + Case.BaseTail;
+    const TBatchRun Run = RunBatch(List, Base, 1);
+    ASSERT_EQ(Run.Reports.size(), 2u);
+    EXPECT_EQ(Run.Reports[1].Status, 0);
+    const std::vector<std::string> Lines = LogLines(Folder.Read("Hashes.log"));
+    ASSERT_EQ(Lines.size(), 2u);
+    EXPECT_EQ(WithoutStamp(Lines[0]), ":  [" + Folder.At(Data1251) + "\\a.txt]  Expected Hash:  [" +
+                                          Digest + "]  Calculated Hash:  [" + Digest +
+                                          "]  Status:  [Hash OK]");
+  }
 }
 
 }  // namespace
