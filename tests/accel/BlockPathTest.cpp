@@ -136,11 +136,11 @@ TAnyBlock PortableBlock(THashAlgo Algo) {
   return nullptr;
 }
 
-// The state, with guard bytes after it that no block function may touch.
-// Aligned only to 4 bytes plus 4, as a field of a host's object could be.
+// The state, with guard bytes around it that no block function may touch.
+// Aligned to its word size but off a 16-byte boundary, as a field of an
+// object can be.
 struct TStateBox {
-  alignas(16) uint8_t Bytes[4 + 64 + 32];
-  uint8_t* State() { return Bytes + 4; }
+  alignas(16) uint8_t Bytes[8 + 64 + 32];
 };
 constexpr uint8_t Guard = 0xa5;
 
@@ -169,12 +169,13 @@ TEST(BlockPaths, PublishedOneBlockExampleFromEveryStackSkew) {
     for (uint32_t Skew : Skews) {
       SCOPED_TRACE("stack skew " + std::to_string(Skew));
       TStateBox Box;
+      uint8_t* State = Box.Bytes + Case.WordSize;
       std::memset(Box.Bytes, Guard, sizeof(Box.Bytes));
-      std::memcpy(Box.State(), Iv.data(), Iv.size());
-      CallFromSkewedStack(Fn, Box.State(), Block.data(), Skew);
-      EXPECT_EQ(0, std::memcmp(Box.State(), Want.data(), Want.size()));
+      std::memcpy(State, Iv.data(), Iv.size());
+      CallFromSkewedStack(Fn, State, Block.data(), Skew);
+      EXPECT_EQ(0, std::memcmp(State, Want.data(), Want.size()));
       for (std::size_t i = 0; i < sizeof(Box.Bytes); ++i) {
-        if (i < 4 || i >= 4 + Case.StateSize) {
+        if (i < Case.WordSize || i >= Case.WordSize + Case.StateSize) {
           EXPECT_EQ(Box.Bytes[i], Guard) << "byte " << i;
         }
       }
@@ -189,7 +190,8 @@ TEST(BlockPaths, AgreeWithThePortableRoundsOnRandomStatesAndBlocks) {
     // Odd offsets: the block arrives unaligned, as any byte of a buffer may.
     std::vector<uint8_t> Data(Case.BlockSize + 3);
     for (int Round = 0; Round < 300; ++Round) {
-      uint8_t Want[64], Got[64];
+      alignas(8) uint8_t Want[64];
+      alignas(8) uint8_t Got[64];
       for (uint32_t i = 0; i < Case.StateSize; ++i) Want[i] = static_cast<uint8_t>(Rng());
       for (uint8_t& B : Data) B = static_cast<uint8_t>(Rng());
       // All ones and all zeros stress the carries and the boolean functions.
