@@ -18,12 +18,15 @@ TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunk
   const TFileHandle File(OpenForDigest(FileName));
   if (!File.Valid()) return {TPassOutcome::CannotOpen, {}};
 
+  // From here on the file is open: the step hears of it before anything can
+  // fail, so that its caller knows which failures came after the open.
+  if (Step != nullptr) Step->Start(OpenFileSize(File.Get()));
+
   // Released on every path below, exceptions from the chunk step included;
   // a component released unfinished wipes its own state.
   const std::unique_ptr<THashComponent> Hash = Type->Class->Create();
   Hash->Init();
   const std::unique_ptr<uint8_t[]> Buffer(new uint8_t[kChunkSize]);
-  if (Step != nullptr) Step->Start(OpenFileSize(File.Get()));
 
   for (;;) {
     DWORD Read = 0;
