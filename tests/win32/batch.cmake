@@ -33,3 +33,9 @@ quorvik_add_gtest(quorvik_batch_utf8_host ${CMAKE_CURRENT_LIST_DIR}/BatchUtf8Tes
                   ${batch_sources} ${CMAKE_CURRENT_LIST_DIR}/Utf8Host.rc)
 target_link_libraries(quorvik_batch_utf8_host PRIVATE quorvik_dll_harness)
 add_dependencies(quorvik_batch_utf8_host Quorvik)
+
+# Wine's services are started by the harness's fixture, away from CTest's
+# pipes.
+set_tests_properties(quorvik_batch_tests quorvik_batch_read_failure quorvik_batch_locale_ru_RU
+                     quorvik_batch_locale_en_US quorvik_batch_locale_ja_JP quorvik_batch_utf8_host
+                     PROPERTIES FIXTURES_REQUIRED quorvik_dll_files)
