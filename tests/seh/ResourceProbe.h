@@ -44,3 +44,15 @@ inline TResourceSnapshot TakeResourceSnapshot() {
   }
   return S;
 }
+
+// True when the next handle value is Expected again, waiting up to a second
+// for it. Under Wine a handle has been seen to stay taken for a moment after
+// the tests' own helpers started Unix programs; a handle that the library
+// left open never goes.
+inline bool NextHandleSettlesAt(uintptr_t Expected) {
+  for (int Tries = 0; Tries < 50; ++Tries) {
+    if (TakeResourceSnapshot().NextHandle == Expected) return true;
+    Sleep(20);
+  }
+  return false;
+}

@@ -11,8 +11,6 @@
 #include <windows.h>
 
 #include <gtest/gtest.h>
-#include <intrin.h>
-#include <setjmp.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -25,66 +23,16 @@
 #include "FailureCodes.h"
 #include "ResourceProbe.h"
 #include "SehGuard.h"
+#include "StructuredCatch.h"
 
 namespace {
-
-// --- The test's own catcher: a frame of its own on fs:[0] and the run-time's
-// setjmp/longjmp, which unwinds structured-exception frames itself. It is
-// deliberately built another way than the library's guard.
 
 struct TRegistration {
   TRegistration* Next;
   void* Handler;
 };
 
-struct TCatch {
-  bool Caught = false;
-  TCapturedException Seen;
-  bool ContinueContinuable = false;  // answer "continue execution" when allowed
-  int Continued = 0;
-};
-
-TCatch* gCatch = nullptr;
-jmp_buf gCatchJump;
-
-EXCEPTION_DISPOSITION CatchHandler(EXCEPTION_RECORD* Record, void*, CONTEXT*, void*) {
-  if ((Record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) != 0) {
-    return ExceptionContinueSearch;
-  }
-  TCatch& C = *gCatch;
-  C.Seen.Code = Record->ExceptionCode;
-  C.Seen.Flags = Record->ExceptionFlags;
-  C.Seen.ParameterCount = Record->NumberParameters;
-  for (DWORD I = 0; I < Record->NumberParameters && I < kMaxExceptionParameters; ++I) {
-    C.Seen.Parameters[I] = Record->ExceptionInformation[I];
-  }
-  if (C.ContinueContinuable && (Record->ExceptionFlags & EXCEPTION_NONCONTINUABLE) == 0) {
-    ++C.Continued;
-    return ExceptionContinueExecution;
-  }
-  C.Caught = true;
-  longjmp(gCatchJump, 1);
-}
-
-TRegistration* ChainHead() { return reinterpret_cast<TRegistration*>(__readfsdword(0)); }
-void SetChainHead(TRegistration* Head) { __writefsdword(0, reinterpret_cast<DWORD>(Head)); }
-
-// Runs Fn(Arg) under the catcher; the catcher's record is in C afterwards.
-void CatchStructured(void (*Fn)(void*), void* Arg, TCatch& C) {
-  // On the stack, as the dispatcher demands of every frame. It is set up
-  // before setjmp and never changed after it, so it survives the longjmp.
-  TRegistration Frame;
-  gCatch = &C;
-  Frame.Next = ChainHead();
-  Frame.Handler = reinterpret_cast<void*>(&CatchHandler);
-  SetChainHead(&Frame);
-  if (setjmp(gCatchJump) == 0) {
-    Fn(Arg);
-  }
-  // The run-time's longjmp has unwound down to our frame.
-  EXPECT_EQ(ChainHead(), &Frame);
-  SetChainHead(Frame.Next);
-}
+TRegistration* Head() { return static_cast<TRegistration*>(ChainHead()); }
 
 // --- "Host" code: what a setup script's callback may do.
 
@@ -184,9 +132,9 @@ void CheckOneRaise(const TRaiserCase& Case) {
   TRun Run;
   Run.Callee = Case.Raise;
   TCatch C;
-  TRegistration* Before = ChainHead();
+  TRegistration* Before = Head();
   CatchStructured(RunFakeExport, &Run, C);
-  EXPECT_EQ(ChainHead(), Before);
+  EXPECT_EQ(Head(), Before);
   ASSERT_TRUE(C.Caught);
   ExpectRecord(C.Seen, Case.Code, Case.Flags, Case.Parameters);
   EXPECT_EQ(Run.Destroyed, 2) << "destructors of the export's frame";
@@ -206,9 +154,9 @@ TEST(SehGuard, ExceptionReachesTheHostUnchangedAfterTheLibrarysDestructors) {
 TEST(SehGuard, NormalReturnLeavesNothingBehind) {
   TRun Run;
   Run.Callee = [] {};
-  TRegistration* Before = ChainHead();
+  TRegistration* Before = Head();
   EXPECT_EQ(FakeExport(Run), 1000);
-  EXPECT_EQ(ChainHead(), Before);
+  EXPECT_EQ(Head(), Before);
   EXPECT_TRUE(Run.AfterCall);
   EXPECT_EQ(Run.Destroyed, 2);
 }
@@ -226,9 +174,9 @@ EXCEPTION_DISPOSITION LoggingHandler(EXCEPTION_RECORD* Record, void*, CONTEXT*, 
 }
 
 void CalleeWithFrames() {
-  TRegistration Outer{ChainHead(), reinterpret_cast<void*>(&LoggingHandler<'a'>)};
+  TRegistration Outer{Head(), reinterpret_cast<void*>(&LoggingHandler<'a'>)};
   SetChainHead(&Outer);
-  TRegistration Inner{ChainHead(), reinterpret_cast<void*>(&LoggingHandler<'b'>)};
+  TRegistration Inner{Head(), reinterpret_cast<void*>(&LoggingHandler<'b'>)};
   SetChainHead(&Inner);
   RaiseHostStyle();
 }
@@ -316,9 +264,9 @@ void NestedCallee(void* Arg) {
 TEST(GuardedCall, NestedGuardsEachTakeTheirOwnException) {
   TCapturedException Inner;
   TCapturedException Outer;
-  TRegistration* Before = ChainHead();
+  TRegistration* Before = Head();
   EXPECT_FALSE(GuardedCall(NestedCallee, &Inner, Outer));
-  EXPECT_EQ(ChainHead(), Before);
+  EXPECT_EQ(Head(), Before);
   EXPECT_EQ(Inner.Code, EXCEPTION_ACCESS_VIOLATION);
   EXPECT_EQ(Outer.Code, HostCode);
   EXPECT_TRUE(GuardedCall([](void*) {}, nullptr, Outer));
@@ -416,12 +364,12 @@ TEST(SehGuard, HundredThousandRaisesInARowLeaveNothingBehind) {
       }
     }
   };
-  TRegistration* Head = ChainHead();
+  TRegistration* Chain = Head();
   RunMany(1000);  // settles the heap and the run-time's first-use allocations
   const TResourceSnapshot Before = TakeResourceSnapshot();
   RunMany(100000);
   const TResourceSnapshot After = TakeResourceSnapshot();
-  EXPECT_EQ(ChainHead(), Head);
+  EXPECT_EQ(Head(), Chain);
   EXPECT_EQ(std::current_exception(), nullptr);
   // A C++ exception object left behind per raise would be several MB here.
   ASSERT_NE(Before.PrivateBytes, 0u);

@@ -1,0 +1,64 @@
+#include "StructuredCatch.h"
+
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <gtest/gtest.h>
+#include <intrin.h>
+#include <setjmp.h>
+
+namespace {
+
+struct TRegistration {
+  TRegistration* Next;
+  void* Handler;
+};
+
+TCatch* gCatch = nullptr;
+jmp_buf gCatchJump;
+
+EXCEPTION_DISPOSITION CatchHandler(EXCEPTION_RECORD* Record, void*, CONTEXT*, void*) {
+  if ((Record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) != 0) {
+    return ExceptionContinueSearch;
+  }
+  TCatch& C = *gCatch;
+  C.Seen.Code = Record->ExceptionCode;
+  C.Seen.Flags = Record->ExceptionFlags;
+  C.Seen.Address = Record->ExceptionAddress;
+  C.Seen.ParameterCount = Record->NumberParameters;
+  for (DWORD I = 0; I < Record->NumberParameters && I < kMaxExceptionParameters; ++I) {
+    C.Seen.Parameters[I] = Record->ExceptionInformation[I];
+  }
+  if (C.ContinueContinuable && (Record->ExceptionFlags & EXCEPTION_NONCONTINUABLE) == 0) {
+    ++C.Continued;
+    return ExceptionContinueExecution;
+  }
+  C.Caught = true;
+  longjmp(gCatchJump, 1);
+}
+
+}  // namespace
+
+void* ChainHead() { return reinterpret_cast<void*>(__readfsdword(0)); }
+void SetChainHead(void* Head) { __writefsdword(0, reinterpret_cast<DWORD>(Head)); }
+
+void CatchStructured(void (*Fn)(void*), void* Arg, TCatch& C) {
+  // On the stack, as the dispatcher demands of every frame. It is set up
+  // before setjmp and never changed after it, so it survives the longjmp.
+  TRegistration Frame;
+  gCatch = &C;
+  Frame.Next = static_cast<TRegistration*>(ChainHead());
+  Frame.Handler = reinterpret_cast<void*>(&CatchHandler);
+  SetChainHead(&Frame);
+  if (setjmp(gCatchJump) == 0) {
+    Fn(Arg);
+  }
+  // The run-time's longjmp has unwound down to our frame.
+  EXPECT_EQ(ChainHead(), &Frame);
+  SetChainHead(Frame.Next);
+}
