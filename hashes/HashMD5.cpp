@@ -159,7 +159,7 @@ void Md5BlockPortable(uint32_t State[4], const uint8_t Block[64]) {
 const THashClass& THashMD5::ClassInfo() { return MD5Class; }
 
 THashMD5::~THashMD5() {
-  if (fInitialized) Burn();
+  if (fInitialized) THashMD5::Burn();
 }
 
 int THashMD5::GetId() const { return ClassInfo().Id; }

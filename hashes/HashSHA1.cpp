@@ -162,7 +162,7 @@ void Sha1BlockPortable(uint32_t State[5], const uint8_t Block[64]) {
 const THashClass& THashSHA1::ClassInfo() { return SHA1Class; }
 
 THashSHA1::~THashSHA1() {
-  if (fInitialized) Burn();
+  if (fInitialized) THashSHA1::Burn();
 }
 
 int THashSHA1::GetId() const { return ClassInfo().Id; }

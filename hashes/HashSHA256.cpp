@@ -151,7 +151,7 @@ void Sha256BlockPortable(uint32_t State[8], const uint8_t Block[64]) {
 const THashClass& THashSHA256::ClassInfo() { return SHA256Class; }
 
 THashSHA256::~THashSHA256() {
-  if (fInitialized) Burn();
+  if (fInitialized) THashSHA256::Burn();
 }
 
 int THashSHA256::GetId() const { return ClassInfo().Id; }

@@ -195,7 +195,7 @@ void Sha512BlockPortable(uint64_t State[8], const uint8_t Block[128]) {
 }
 
 THashSHA512Base::~THashSHA512Base() {
-  if (fInitialized) Burn();
+  if (fInitialized) THashSHA512Base::Burn();
 }
 
 void THashSHA512Base::Burn() {

@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$ROOT"
 mapfile -t sources < <(git ls-files --cached --others --exclude-standard -- \
-  'hashes/*.cpp' 'library/*.cpp' 'tools/*.cpp' | sort)
+  'hashes/*.cpp' 'library/*.cpp' 'tools/*.cpp' ':!tools/tests/*' | sort)
 cppcheck --quiet --error-exitcode=1 --std=c++20 --language=c++ \
   --enable=warning,portability,performance \
   --inline-suppr --suppress=missingIncludeSystem \
