@@ -22,7 +22,8 @@ TBatchRun RunBatch(const std::string& List, const std::string& Base, uint32_t Wr
   Run.State = CallChecked(Code, Args, kHostControlWord);
   ExpectCleanCall(Run.State, 20);
   for (const TListReport& Report : Recorder.Reports) {
-    EXPECT_EQ(Report.ControlWord, kHostControlWord) << Report.Name;
+    EXPECT_TRUE(SameControlWord(Report.ControlWord, kHostControlWord))
+        << Report.Name << ": x87 control word " << std::hex << Report.ControlWord;
     EXPECT_EQ(Report.SizePadding[0] | Report.SizePadding[1], 0) << Report.Name;
   }
   Run.Reports = std::move(Recorder.Reports);
