@@ -8,9 +8,8 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -75,7 +74,10 @@ struct TRaiserCase {
 const TRaiserCase RaiserCases[] = {
     {"host-style", RaiseHostStyle, HostCode, EXCEPTION_NONCONTINUABLE, HostParameters},
     {"continuable, no parameters", RaiseContinuableBare, 0xE1234567, 0, {}},
-    {"fifteen parameters", RaiseFifteen, 0xE7654321, 0,
+    {"fifteen parameters",
+     RaiseFifteen,
+     0xE7654321,
+     0,
      {0x1000, 0x1001, 0x1002, 0x1003, 0x1004, 0x1005, 0x1006, 0x1007, 0x1008, 0x1009, 0x100A,
       0x100B, 0x100C, 0x100D, 0x100E}},
     {"write access violation", WriteFault, EXCEPTION_ACCESS_VIOLATION, 0, {1, 0x10}},
@@ -224,7 +226,7 @@ TUnitState ReadUnitState() {
 
 void MessyFault(void*) {
   const uint16_t HostWord = 0x0C7F;  // truncating, single precision
-  uint32_t HostMxcsr = 0x7F80;      // flush to zero, round toward zero
+  uint32_t HostMxcsr = 0x7F80;       // flush to zero, round toward zero
   asm volatile("fldcw %0\n\tldmxcsr %1\n\tfld1\n\tfldpi\n\tfldz\n\tstd" ::"m"(HostWord),
                "m"(HostMxcsr));
   WriteFault();
@@ -282,12 +284,18 @@ struct TFailureCase {
 };
 
 const TFailureCase FailureCases[] = {
-    {"list unreadable", [] { throw ELibraryFailure(kFailureListUnreadable, ERROR_SHARING_VIOLATION); },
-     kFailureListUnreadable, {ERROR_SHARING_VIOLATION}},
-    {"log not created", [] { throw ELibraryFailure(kFailureLogCreate, ERROR_ACCESS_DENIED); },
-     kFailureLogCreate, {ERROR_ACCESS_DENIED}},
-    {"log not written", [] { throw ELibraryFailure(kFailureLogWrite, ERROR_DISK_FULL); },
-     kFailureLogWrite, {ERROR_DISK_FULL}},
+    {"list unreadable",
+     [] { throw ELibraryFailure(kFailureListUnreadable, ERROR_SHARING_VIOLATION); },
+     kFailureListUnreadable,
+     {ERROR_SHARING_VIOLATION}},
+    {"log not created",
+     [] { throw ELibraryFailure(kFailureLogCreate, ERROR_ACCESS_DENIED); },
+     kFailureLogCreate,
+     {ERROR_ACCESS_DENIED}},
+    {"log not written",
+     [] { throw ELibraryFailure(kFailureLogWrite, ERROR_DISK_FULL); },
+     kFailureLogWrite,
+     {ERROR_DISK_FULL}},
     {"out of memory", [] { throw std::bad_alloc(); }, kFailureOutOfMemory, {}},
     {"array too long", [] { throw std::bad_array_new_length(); }, kFailureOutOfMemory, {}},
     {"standard exception", [] { throw std::length_error("too long"); }, kFailureInternal, {}},
@@ -357,7 +365,8 @@ TEST(SehGuard, HundredThousandRaisesInARowLeaveNothingBehind) {
       Run.Callee = Case.Raise;
       TCatch C;
       CatchStructured(RunFakeExport, &Run, C);
-      if (!C.Caught || C.Seen.Code != Case.Code || C.Seen.ParameterCount != Case.Parameters.size() ||
+      if (!C.Caught || C.Seen.Code != Case.Code ||
+          C.Seen.ParameterCount != Case.Parameters.size() ||
           C.Seen.Parameters[1] != Case.Parameters[1] || Run.Destroyed != 2 || Run.AfterCall) {
         ADD_FAILURE() << "raise " << I << " (" << Case.Label << ") came out wrong";
         return;

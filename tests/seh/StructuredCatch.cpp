@@ -6,11 +6,10 @@
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
-#include <windows.h>
-
 #include <gtest/gtest.h>
 #include <intrin.h>
 #include <setjmp.h>
+#include <windows.h>
 
 namespace {
 
