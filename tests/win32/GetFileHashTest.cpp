@@ -31,6 +31,21 @@ TEST(GetFileHash, EveryTypeAndReadBoundaryMatchesTheOracle) {
   }
 }
 
+// A Delphi-built host calls with ESP aligned to 4 bytes only and with
+// floating-point exceptions unmasked.
+TEST(GetFileHash, AnyStackAlignmentAndTheHostsControlWord) {
+  for (uint32_t Offset : {0u, 4u, 8u, 12u}) {
+    for (const THashTypeRow& Type : kTypes) {
+      const char* Hash = kUnset;
+      EXPECT_EQ(
+          CallGetFileHash(Fixture("random-131073.bin").c_str(), &Hash, Type.Code, 0x1332, Offset),
+          0);
+      EXPECT_EQ(std::string(Hash), OracleDigest("random-131073.bin", Type.Code))
+          << "offset " << Offset << " type " << Type.Code;
+    }
+  }
+}
+
 TEST(GetFileHash, KnownVectors) {
   const char* Hash = kUnset;
   ASSERT_EQ(CallGetFileHash(Fixture("empty.bin").c_str(), &Hash, 1), 0);

@@ -48,7 +48,8 @@ const void* QuorvikExport(const char* Name) {
   return reinterpret_cast<const void*>(GetProcAddress(Module, Name));
 }
 
-int32_t CallGetFileHash(const char* FileName, const char** Hash, int32_t HashType) {
+int32_t CallGetFileHash(const char* FileName, const char** Hash, int32_t HashType,
+                        uint16_t ControlWord, uint32_t StackOffset) {
   const void* Code = QuorvikExport("GetFileHash");
   if (Code == nullptr) {
     ADD_FAILURE() << "GetFileHash is not exported";
@@ -56,7 +57,7 @@ int32_t CallGetFileHash(const char* FileName, const char** Hash, int32_t HashTyp
   }
   TStackArgs Args;
   Args.Ptr(FileName).Ptr(Hash).Int(HashType);
-  const TCallState State = CallChecked(Code, Args, CurrentControlWord());
+  const TCallState State = CallChecked(Code, Args, ControlWord, StackOffset);
   ExpectCleanCall(State, 12);
   return static_cast<int32_t>(State.Eax);
 }

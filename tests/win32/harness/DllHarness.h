@@ -20,9 +20,10 @@ HMODULE QuorvikDll();
 // GetProcAddress on it; nullptr when the export is missing.
 const void* QuorvikExport(const char* Name);
 
-// GetFileHash through the checked shim; expects 12 bytes popped and the
-// callee-saved registers kept.
-int32_t CallGetFileHash(const char* FileName, const char** Hash, int32_t HashType);
+// GetFileHash through the checked shim; expects 12 bytes popped, the
+// callee-saved registers kept and ControlWord unchanged.
+int32_t CallGetFileHash(const char* FileName, const char** Hash, int32_t HashType,
+                        uint16_t ControlWord = CurrentControlWord(), uint32_t StackOffset = 0);
 // CheckFileHash through the checked shim with Recorder as the callback;
 // expects 32 bytes popped, the registers kept and ControlWord unchanged.
 int32_t CallCheckFileHash(const char* FileName, const char* ExpectedHash, long double Weight,

@@ -51,7 +51,7 @@ static_assert(offsetof(TCallState, EspAfter) == 4 && offsetof(TCallState, Ebx) =
               offsetof(TCallState, Eax) == 24 && offsetof(TCallState, ControlWordIn) == 28 &&
               offsetof(TCallState, ControlWordAfter) == 30 &&
               offsetof(TCallState, ControlWordSaved) == 32 &&
-              offsetof(TCallState, StatusAfter) == 34);
+              offsetof(TCallState, StatusAfter) == 34 && offsetof(TCallState, StackOffset) == 36);
 
 __asm__(
     ".text\n"
@@ -67,6 +67,8 @@ __asm__(
     "  movl %ebp, _QuorvikShimFrame\n"
     "  movl %ebx, _QuorvikShimState\n"
     "  movl 12(%ebp), %esi\n"
+    "  andl $-16, %esp\n"
+    "  subl 36(%ebx), %esp\n"
     "  movl 16(%ebp), %ecx\n"
     "1:\n"
     "  testl %ecx, %ecx\n"
@@ -150,9 +152,11 @@ uint16_t CurrentControlWord() {
   return Word;
 }
 
-TCallState CallChecked(const void* Code, const TStackArgs& Args, uint16_t ControlWord) {
+TCallState CallChecked(const void* Code, const TStackArgs& Args, uint16_t ControlWord,
+                       uint32_t StackOffset) {
   TCallState State{};
   State.ControlWordIn = ControlWord;
+  State.StackOffset = StackOffset;
   QuorvikCallChecked(Code, Args.Slots().data(), static_cast<uint32_t>(Args.Slots().size()), &State);
   return State;
 }

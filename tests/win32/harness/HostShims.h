@@ -31,6 +31,7 @@ struct TCallState {
   uint16_t ControlWordAfter;  // as the callee left it
   uint16_t ControlWordSaved;  // the caller's own, put back afterwards
   uint16_t StatusAfter;       // x87 status word as the callee left it
+  uint32_t StackOffset;       // bytes taken off ESP before the arguments
 };
 
 inline constexpr uint32_t kSentinelEbx = 0x1B1B1B1B;
@@ -48,7 +49,10 @@ uint16_t CurrentControlWord();
 // Calls Code (stdcall) with Args, EBX/ESI/EDI/EBP set to the sentinels and
 // ControlWord loaded, and records what the callee left behind. The caller's
 // stack, registers and control word are restored whatever the callee did.
-TCallState CallChecked(const void* Code, const TStackArgs& Args, uint16_t ControlWord);
+// StackOffset moves the arguments down by that many bytes: hosts guarantee
+// no more than 4-byte alignment of ESP.
+TCallState CallChecked(const void* Code, const TStackArgs& Args, uint16_t ControlWord,
+                       uint32_t StackOffset = 0);
 
 // GoogleTest expectations: exactly ArgBytes popped, callee-saved registers
 // kept, the control word given back unchanged and no unmasked exception
