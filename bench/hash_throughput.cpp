@@ -69,7 +69,7 @@ std::vector<TContender> Contenders() {
     for (const TBlockPath& Path : BlockPaths(Algo)) {
       if (!Path.Supported) continue;
       const std::string PathName = Path.Name;
-      List.push_back({Algo, "Quorvik " + PathName, false,
+      List.push_back({Algo, "ours " + PathName, false,
                       [Algo, PathName] { ForceBlockPath(Algo, PathName.c_str()); },
                       [&I](const uint8_t* Data, uint32_t Chunks) {
                         const std::unique_ptr<THashComponent> Hash = I.Class.Create();
@@ -135,16 +135,37 @@ std::vector<double> MeasureAll(const std::vector<TContender>& List, const uint8_
 
 }  // namespace
 
-int main() {
+// Options: --label TEXT puts TEXT in a first column (scripts/bench.sh
+// names each build and libcrypto setting there); --rows-only leaves out the
+// heading, for tables that join several runs.
+int main(int argc, char** argv) {
+  std::string Label;
+  bool RowsOnly = false;
+  for (int i = 1; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--label") == 0 && i + 1 < argc) {
+      Label = argv[++i];
+    } else if (std::strcmp(argv[i], "--rows-only") == 0) {
+      RowsOnly = true;
+    } else {
+      std::fprintf(stderr, "usage: %s [--label TEXT] [--rows-only]\n", argv[0]);
+      return 2;
+    }
+  }
+  if (Label.empty()) {
+    const char* Cap = std::getenv("OPENSSL_ia32cap");
+    Label = std::to_string(sizeof(void*) * 8) + "-bit" + (Cap ? std::string(" cap=") + Cap : "");
+  }
+
   std::vector<uint8_t> Data(ChunkSize);
   std::mt19937 Rng(128);
   for (uint8_t& B : Data) B = static_cast<uint8_t>(Rng());
 
-  const char* Cap = std::getenv("OPENSSL_ia32cap");
-  std::printf("Update throughput, 128 KiB calls, %d-bit build, libcrypto %s%s\n",
-              int(sizeof(void*) * 8), OpenSSL_version(OPENSSL_VERSION),
-              Cap ? (std::string(", OPENSSL_ia32cap=") + Cap).c_str() : "");
-  std::printf("%-8s %-22s %9s %8s %7s\n", "algo", "implementation", "MB/s", "ratio", "target");
+  if (!RowsOnly) {
+    std::printf("Update throughput in 128 KiB calls; ratio = ours / libcrypto (%s)\n",
+                OpenSSL_version(OPENSSL_VERSION));
+    std::printf("%-28s %-8s %-18s %8s %7s %7s\n", "build", "algo", "implementation", "MB/s",
+                "ratio", "target");
+  }
 
   const std::vector<TContender> List = Contenders();
   const std::vector<double> Rates = MeasureAll(List, Data.data());
@@ -156,14 +177,15 @@ int main() {
     for (std::size_t i = 0; i < List.size(); ++i) {
       if (List[i].Algo != Algo) continue;
       const TAlgoInfo& I = Info(Algo);
+      std::printf("%-28s %-8s %-18s %8.0f", Label.c_str(), I.Name, List[i].Name.c_str(), Rates[i]);
       if (List[i].IsReference) {
-        std::printf("%-8s %-22s %9.0f\n", I.Name, List[i].Name.c_str(), Rates[i]);
+        std::printf("\n");
       } else {
-        std::printf("%-8s %-22s %9.0f %7.2fx %6.2fx\n", I.Name, List[i].Name.c_str(), Rates[i],
-                    Rates[i] / Reference, I.Target);
+        std::printf(" %6.2fx %6.2fx\n", Rates[i] / Reference, I.Target);
       }
     }
   }
+  std::fflush(stdout);
   for (THashAlgo Algo : {THashAlgo::MD5, THashAlgo::SHA1, THashAlgo::SHA256, THashAlgo::SHA512}) {
     ForceBlockPath(Algo, nullptr);
   }

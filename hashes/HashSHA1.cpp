@@ -2,6 +2,9 @@
 
 #include <bit>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "BlockFunctions.h"
 #include "HashIds.h"
@@ -22,12 +25,45 @@ inline uint32_t Parity(uint32_t X, uint32_t Y, uint32_t Z) { return X ^ Y ^ Z; }
 // (x & y) | (x & z) | (y & z); the two terms share no bit, so + joins them.
 inline uint32_t Maj(uint32_t X, uint32_t Y, uint32_t Z) { return (X & Y) + (Z & (X ^ Y)); }
 
-// Expands W[t] as the round that uses it comes up (each word is computed
-// once, stored for the later words that read it): a separate loop over the
-// schedule gets vectorised into stores that loads cannot forward from.
-inline uint32_t Schedule(uint32_t W[80], int t) {
-  return W[t] = RotateLeft(W[t - 3] ^ W[t - 8] ^ W[t - 14] ^ W[t - 16], 1);
+#if defined(__SSE2__)
+inline __m128i RotateLeft1(__m128i X) { return _mm_or_si128(_mm_slli_epi32(X, 1), _mm_srli_epi32(X, 31)); }
+
+// Reverses the bytes of each 32-bit lane.
+inline __m128i ByteSwapLanes(__m128i X) {
+  X = _mm_shufflehi_epi16(_mm_shufflelo_epi16(X, 0xb1), 0xb1);
+  return _mm_or_si128(_mm_slli_epi16(X, 8), _mm_srli_epi16(X, 8));
 }
+
+// W[t] to W[t + 3] from the four groups before, held in registers (W16 is
+// the group t - 16 .. t - 13, and so on). Of W[t - 3] the group holds only
+// three words: the fourth is W[t] itself, from the lowest lane; the rotate
+// distributes over xor, so its share goes into the top lane afterwards.
+inline __m128i Expand4(__m128i W16, __m128i W12, __m128i W8, __m128i W4) {
+  const __m128i W14 =
+      _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(W16), _mm_castsi128_pd(W12), 1));
+  const __m128i W3 = _mm_srli_si128(W4, 4);
+  const __m128i X = RotateLeft1(_mm_xor_si128(_mm_xor_si128(W16, W14), _mm_xor_si128(W8, W3)));
+  return _mm_xor_si128(X, RotateLeft1(_mm_slli_si128(X, 12)));
+}
+
+// The words are expanded four at a time, twelve rounds before they are
+// needed: the vector work runs beside the rounds, and each group is long
+// stored by the time its words are read.
+#define EXPAND4(t)                                                  \
+  {                                                                 \
+    const __m128i X = Expand4(G16, G12, G8, G4);                    \
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(W + (t)), X);       \
+    G16 = G12;                                                      \
+    G12 = G8;                                                       \
+    G8 = G4;                                                        \
+    G4 = X;                                                         \
+  }
+#else
+#define EXPAND4(t)                                                                   \
+  for (int i = (t); i < (t) + 4; ++i) {                                              \
+    W[i] = RotateLeft(W[i - 3] ^ W[i - 8] ^ W[i - 14] ^ W[i - 16], 1);               \
+  }
+#endif
 
 // e = (a <<< 5) + f(b, c, d) + e + K + W[t]; the old b becomes b <<< 30.
 // The roles of the variables rotate from step to step instead of moving the
@@ -66,90 +102,118 @@ const THashClass SHA1Class = {HashIds::HASH_SHA1, "SHA1", 160, ClassSelfTest, Cl
 
 void Sha1BlockPortable(uint32_t State[5], const uint8_t Block[64]) {
   uint32_t W[80];
+#if defined(__SSE2__)
+  const __m128i* In = reinterpret_cast<const __m128i*>(Block);
+  __m128i G16 = ByteSwapLanes(_mm_loadu_si128(In));
+  __m128i G12 = ByteSwapLanes(_mm_loadu_si128(In + 1));
+  __m128i G8 = ByteSwapLanes(_mm_loadu_si128(In + 2));
+  __m128i G4 = ByteSwapLanes(_mm_loadu_si128(In + 3));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(W), G16);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(W + 4), G12);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(W + 8), G8);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(W + 12), G4);
+#else
   std::memcpy(W, Block, 64);
   for (int t = 0; t < 16; ++t) W[t] = ByteSwap32(W[t]);
+#endif
   uint32_t a = State[0], b = State[1], c = State[2], d = State[3], e = State[4];
 
   STEP_CH(a, b, c, d, e, W[0], 0x5a827999);
   STEP_CH(e, a, b, c, d, W[1], 0x5a827999);
   STEP_CH(d, e, a, b, c, W[2], 0x5a827999);
   STEP_CH(c, d, e, a, b, W[3], 0x5a827999);
+  EXPAND4(16);
   STEP_CH(b, c, d, e, a, W[4], 0x5a827999);
   STEP_CH(a, b, c, d, e, W[5], 0x5a827999);
   STEP_CH(e, a, b, c, d, W[6], 0x5a827999);
   STEP_CH(d, e, a, b, c, W[7], 0x5a827999);
+  EXPAND4(20);
   STEP_CH(c, d, e, a, b, W[8], 0x5a827999);
   STEP_CH(b, c, d, e, a, W[9], 0x5a827999);
   STEP_CH(a, b, c, d, e, W[10], 0x5a827999);
   STEP_CH(e, a, b, c, d, W[11], 0x5a827999);
+  EXPAND4(24);
   STEP_CH(d, e, a, b, c, W[12], 0x5a827999);
   STEP_CH(c, d, e, a, b, W[13], 0x5a827999);
   STEP_CH(b, c, d, e, a, W[14], 0x5a827999);
   STEP_CH(a, b, c, d, e, W[15], 0x5a827999);
-  STEP_CH(e, a, b, c, d, Schedule(W, 16), 0x5a827999);
-  STEP_CH(d, e, a, b, c, Schedule(W, 17), 0x5a827999);
-  STEP_CH(c, d, e, a, b, Schedule(W, 18), 0x5a827999);
-  STEP_CH(b, c, d, e, a, Schedule(W, 19), 0x5a827999);
-  STEP_PARITY(a, b, c, d, e, Schedule(W, 20), 0x6ed9eba1);
-  STEP_PARITY(e, a, b, c, d, Schedule(W, 21), 0x6ed9eba1);
-  STEP_PARITY(d, e, a, b, c, Schedule(W, 22), 0x6ed9eba1);
-  STEP_PARITY(c, d, e, a, b, Schedule(W, 23), 0x6ed9eba1);
-  STEP_PARITY(b, c, d, e, a, Schedule(W, 24), 0x6ed9eba1);
-  STEP_PARITY(a, b, c, d, e, Schedule(W, 25), 0x6ed9eba1);
-  STEP_PARITY(e, a, b, c, d, Schedule(W, 26), 0x6ed9eba1);
-  STEP_PARITY(d, e, a, b, c, Schedule(W, 27), 0x6ed9eba1);
-  STEP_PARITY(c, d, e, a, b, Schedule(W, 28), 0x6ed9eba1);
-  STEP_PARITY(b, c, d, e, a, Schedule(W, 29), 0x6ed9eba1);
-  STEP_PARITY(a, b, c, d, e, Schedule(W, 30), 0x6ed9eba1);
-  STEP_PARITY(e, a, b, c, d, Schedule(W, 31), 0x6ed9eba1);
-  STEP_PARITY(d, e, a, b, c, Schedule(W, 32), 0x6ed9eba1);
-  STEP_PARITY(c, d, e, a, b, Schedule(W, 33), 0x6ed9eba1);
-  STEP_PARITY(b, c, d, e, a, Schedule(W, 34), 0x6ed9eba1);
-  STEP_PARITY(a, b, c, d, e, Schedule(W, 35), 0x6ed9eba1);
-  STEP_PARITY(e, a, b, c, d, Schedule(W, 36), 0x6ed9eba1);
-  STEP_PARITY(d, e, a, b, c, Schedule(W, 37), 0x6ed9eba1);
-  STEP_PARITY(c, d, e, a, b, Schedule(W, 38), 0x6ed9eba1);
-  STEP_PARITY(b, c, d, e, a, Schedule(W, 39), 0x6ed9eba1);
-  STEP_MAJ(a, b, c, d, e, Schedule(W, 40), 0x8f1bbcdc);
-  STEP_MAJ(e, a, b, c, d, Schedule(W, 41), 0x8f1bbcdc);
-  STEP_MAJ(d, e, a, b, c, Schedule(W, 42), 0x8f1bbcdc);
-  STEP_MAJ(c, d, e, a, b, Schedule(W, 43), 0x8f1bbcdc);
-  STEP_MAJ(b, c, d, e, a, Schedule(W, 44), 0x8f1bbcdc);
-  STEP_MAJ(a, b, c, d, e, Schedule(W, 45), 0x8f1bbcdc);
-  STEP_MAJ(e, a, b, c, d, Schedule(W, 46), 0x8f1bbcdc);
-  STEP_MAJ(d, e, a, b, c, Schedule(W, 47), 0x8f1bbcdc);
-  STEP_MAJ(c, d, e, a, b, Schedule(W, 48), 0x8f1bbcdc);
-  STEP_MAJ(b, c, d, e, a, Schedule(W, 49), 0x8f1bbcdc);
-  STEP_MAJ(a, b, c, d, e, Schedule(W, 50), 0x8f1bbcdc);
-  STEP_MAJ(e, a, b, c, d, Schedule(W, 51), 0x8f1bbcdc);
-  STEP_MAJ(d, e, a, b, c, Schedule(W, 52), 0x8f1bbcdc);
-  STEP_MAJ(c, d, e, a, b, Schedule(W, 53), 0x8f1bbcdc);
-  STEP_MAJ(b, c, d, e, a, Schedule(W, 54), 0x8f1bbcdc);
-  STEP_MAJ(a, b, c, d, e, Schedule(W, 55), 0x8f1bbcdc);
-  STEP_MAJ(e, a, b, c, d, Schedule(W, 56), 0x8f1bbcdc);
-  STEP_MAJ(d, e, a, b, c, Schedule(W, 57), 0x8f1bbcdc);
-  STEP_MAJ(c, d, e, a, b, Schedule(W, 58), 0x8f1bbcdc);
-  STEP_MAJ(b, c, d, e, a, Schedule(W, 59), 0x8f1bbcdc);
-  STEP_PARITY(a, b, c, d, e, Schedule(W, 60), 0xca62c1d6);
-  STEP_PARITY(e, a, b, c, d, Schedule(W, 61), 0xca62c1d6);
-  STEP_PARITY(d, e, a, b, c, Schedule(W, 62), 0xca62c1d6);
-  STEP_PARITY(c, d, e, a, b, Schedule(W, 63), 0xca62c1d6);
-  STEP_PARITY(b, c, d, e, a, Schedule(W, 64), 0xca62c1d6);
-  STEP_PARITY(a, b, c, d, e, Schedule(W, 65), 0xca62c1d6);
-  STEP_PARITY(e, a, b, c, d, Schedule(W, 66), 0xca62c1d6);
-  STEP_PARITY(d, e, a, b, c, Schedule(W, 67), 0xca62c1d6);
-  STEP_PARITY(c, d, e, a, b, Schedule(W, 68), 0xca62c1d6);
-  STEP_PARITY(b, c, d, e, a, Schedule(W, 69), 0xca62c1d6);
-  STEP_PARITY(a, b, c, d, e, Schedule(W, 70), 0xca62c1d6);
-  STEP_PARITY(e, a, b, c, d, Schedule(W, 71), 0xca62c1d6);
-  STEP_PARITY(d, e, a, b, c, Schedule(W, 72), 0xca62c1d6);
-  STEP_PARITY(c, d, e, a, b, Schedule(W, 73), 0xca62c1d6);
-  STEP_PARITY(b, c, d, e, a, Schedule(W, 74), 0xca62c1d6);
-  STEP_PARITY(a, b, c, d, e, Schedule(W, 75), 0xca62c1d6);
-  STEP_PARITY(e, a, b, c, d, Schedule(W, 76), 0xca62c1d6);
-  STEP_PARITY(d, e, a, b, c, Schedule(W, 77), 0xca62c1d6);
-  STEP_PARITY(c, d, e, a, b, Schedule(W, 78), 0xca62c1d6);
-  STEP_PARITY(b, c, d, e, a, Schedule(W, 79), 0xca62c1d6);
+  EXPAND4(28);
+  STEP_CH(e, a, b, c, d, W[16], 0x5a827999);
+  STEP_CH(d, e, a, b, c, W[17], 0x5a827999);
+  STEP_CH(c, d, e, a, b, W[18], 0x5a827999);
+  STEP_CH(b, c, d, e, a, W[19], 0x5a827999);
+  EXPAND4(32);
+  STEP_PARITY(a, b, c, d, e, W[20], 0x6ed9eba1);
+  STEP_PARITY(e, a, b, c, d, W[21], 0x6ed9eba1);
+  STEP_PARITY(d, e, a, b, c, W[22], 0x6ed9eba1);
+  STEP_PARITY(c, d, e, a, b, W[23], 0x6ed9eba1);
+  EXPAND4(36);
+  STEP_PARITY(b, c, d, e, a, W[24], 0x6ed9eba1);
+  STEP_PARITY(a, b, c, d, e, W[25], 0x6ed9eba1);
+  STEP_PARITY(e, a, b, c, d, W[26], 0x6ed9eba1);
+  STEP_PARITY(d, e, a, b, c, W[27], 0x6ed9eba1);
+  EXPAND4(40);
+  STEP_PARITY(c, d, e, a, b, W[28], 0x6ed9eba1);
+  STEP_PARITY(b, c, d, e, a, W[29], 0x6ed9eba1);
+  STEP_PARITY(a, b, c, d, e, W[30], 0x6ed9eba1);
+  STEP_PARITY(e, a, b, c, d, W[31], 0x6ed9eba1);
+  EXPAND4(44);
+  STEP_PARITY(d, e, a, b, c, W[32], 0x6ed9eba1);
+  STEP_PARITY(c, d, e, a, b, W[33], 0x6ed9eba1);
+  STEP_PARITY(b, c, d, e, a, W[34], 0x6ed9eba1);
+  STEP_PARITY(a, b, c, d, e, W[35], 0x6ed9eba1);
+  EXPAND4(48);
+  STEP_PARITY(e, a, b, c, d, W[36], 0x6ed9eba1);
+  STEP_PARITY(d, e, a, b, c, W[37], 0x6ed9eba1);
+  STEP_PARITY(c, d, e, a, b, W[38], 0x6ed9eba1);
+  STEP_PARITY(b, c, d, e, a, W[39], 0x6ed9eba1);
+  EXPAND4(52);
+  STEP_MAJ(a, b, c, d, e, W[40], 0x8f1bbcdc);
+  STEP_MAJ(e, a, b, c, d, W[41], 0x8f1bbcdc);
+  STEP_MAJ(d, e, a, b, c, W[42], 0x8f1bbcdc);
+  STEP_MAJ(c, d, e, a, b, W[43], 0x8f1bbcdc);
+  EXPAND4(56);
+  STEP_MAJ(b, c, d, e, a, W[44], 0x8f1bbcdc);
+  STEP_MAJ(a, b, c, d, e, W[45], 0x8f1bbcdc);
+  STEP_MAJ(e, a, b, c, d, W[46], 0x8f1bbcdc);
+  STEP_MAJ(d, e, a, b, c, W[47], 0x8f1bbcdc);
+  EXPAND4(60);
+  STEP_MAJ(c, d, e, a, b, W[48], 0x8f1bbcdc);
+  STEP_MAJ(b, c, d, e, a, W[49], 0x8f1bbcdc);
+  STEP_MAJ(a, b, c, d, e, W[50], 0x8f1bbcdc);
+  STEP_MAJ(e, a, b, c, d, W[51], 0x8f1bbcdc);
+  EXPAND4(64);
+  STEP_MAJ(d, e, a, b, c, W[52], 0x8f1bbcdc);
+  STEP_MAJ(c, d, e, a, b, W[53], 0x8f1bbcdc);
+  STEP_MAJ(b, c, d, e, a, W[54], 0x8f1bbcdc);
+  STEP_MAJ(a, b, c, d, e, W[55], 0x8f1bbcdc);
+  EXPAND4(68);
+  STEP_MAJ(e, a, b, c, d, W[56], 0x8f1bbcdc);
+  STEP_MAJ(d, e, a, b, c, W[57], 0x8f1bbcdc);
+  STEP_MAJ(c, d, e, a, b, W[58], 0x8f1bbcdc);
+  STEP_MAJ(b, c, d, e, a, W[59], 0x8f1bbcdc);
+  EXPAND4(72);
+  STEP_PARITY(a, b, c, d, e, W[60], 0xca62c1d6);
+  STEP_PARITY(e, a, b, c, d, W[61], 0xca62c1d6);
+  STEP_PARITY(d, e, a, b, c, W[62], 0xca62c1d6);
+  STEP_PARITY(c, d, e, a, b, W[63], 0xca62c1d6);
+  EXPAND4(76);
+  STEP_PARITY(b, c, d, e, a, W[64], 0xca62c1d6);
+  STEP_PARITY(a, b, c, d, e, W[65], 0xca62c1d6);
+  STEP_PARITY(e, a, b, c, d, W[66], 0xca62c1d6);
+  STEP_PARITY(d, e, a, b, c, W[67], 0xca62c1d6);
+  STEP_PARITY(c, d, e, a, b, W[68], 0xca62c1d6);
+  STEP_PARITY(b, c, d, e, a, W[69], 0xca62c1d6);
+  STEP_PARITY(a, b, c, d, e, W[70], 0xca62c1d6);
+  STEP_PARITY(e, a, b, c, d, W[71], 0xca62c1d6);
+  STEP_PARITY(d, e, a, b, c, W[72], 0xca62c1d6);
+  STEP_PARITY(c, d, e, a, b, W[73], 0xca62c1d6);
+  STEP_PARITY(b, c, d, e, a, W[74], 0xca62c1d6);
+  STEP_PARITY(a, b, c, d, e, W[75], 0xca62c1d6);
+  STEP_PARITY(e, a, b, c, d, W[76], 0xca62c1d6);
+  STEP_PARITY(d, e, a, b, c, W[77], 0xca62c1d6);
+  STEP_PARITY(c, d, e, a, b, W[78], 0xca62c1d6);
+  STEP_PARITY(b, c, d, e, a, W[79], 0xca62c1d6);
 
   State[0] += a;
   State[1] += b;
