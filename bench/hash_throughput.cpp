@@ -36,7 +36,7 @@ struct TAlgoInfo {
   const char* Name;
   const THashClass& Class;
   const EVP_MD* (*Oracle)();
-  double Target;  // ours/libcrypto the portable code must reach (32-bit, no SHA extensions)
+  double Target;  // ours/libcrypto the portable rounds must reach (32-bit, no SHA extensions)
 };
 
 const TAlgoInfo& Info(THashAlgo Algo) {
@@ -180,8 +180,10 @@ int main(int argc, char** argv) {
       std::printf("%-28s %-8s %-18s %8.0f", Label.c_str(), I.Name, List[i].Name.c_str(), Rates[i]);
       if (List[i].IsReference) {
         std::printf("\n");
-      } else {
+      } else if (List[i].Name == "ours portable") {
         std::printf(" %6.2fx %6.2fx\n", Rates[i] / Reference, I.Target);
+      } else {
+        std::printf(" %6.2fx\n", Rates[i] / Reference);  // the targets are the portable code's
       }
     }
   }
