@@ -9,6 +9,8 @@
 # sources. The zip is deterministic: every entry carries the time of the
 # last commit (SOURCE_DATE_EPOCH), fixed permissions, no owner, and the
 # entries are sorted.
+#
+# DIST and RELEASE_BUILD choose other folders than dist/ and build/release/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
@@ -27,7 +29,10 @@ if [ -n "$(git status --porcelain --untracked-files=no -- . 2>/dev/null)" ]; the
 fi
 
 # Clean builds of just what the package carries.
-BUILD="$ROOT/build/release"
+BUILD=${RELEASE_BUILD:-$ROOT/build/release}
+DIST=${DIST:-$ROOT/dist}
+mkdir -p "$DIST"
+DIST=$(cd "$DIST" && pwd)
 rm -rf "$BUILD"
 cmake --preset win32 -B "$BUILD/win32" >/dev/null
 cmake --build "$BUILD/win32" -j "$JOBS" --target Quorvik
@@ -37,8 +42,8 @@ LIST_MAKER="$BUILD/native/tools/quorvik-list"
 
 # The package's tree, from the files that git knows (no compiled setups or
 # other leftovers from the examples' folders).
-STAGE="$ROOT/dist/stage"
-rm -rf "$STAGE" "$ROOT/dist/$name.zip" "$ROOT/dist/$name.sha256"
+STAGE="$DIST/stage"
+rm -rf "$STAGE" "$DIST/$name.zip" "$DIST/$name.sha256"
 mkdir -p "$STAGE/$name"
 mapfile -t shipped < <(git ls-files -- inno/Quorvik.iss inno/examples docs README.md LICENSE CHANGELOG.md)
 for f in inno/Quorvik.iss README.md LICENSE CHANGELOG.md; do
@@ -59,24 +64,24 @@ chmod 755 "$STAGE/$name/linux-x86_64/quorvik-list"
 find "$STAGE/$name" -exec touch -h -d "@$SOURCE_DATE_EPOCH" {} +
 
 # -X leaves out owners and the extra time fields; entries in byte order.
-(cd "$STAGE" && find "$name" -print | LC_ALL=C sort | zip -X -q -@ "$ROOT/dist/$name.zip")
+(cd "$STAGE" && find "$name" -print | LC_ALL=C sort | zip -X -q -@ "$DIST/$name.zip")
 
 # The list names the files as they lie after unpacking the zip: give the
 # folder you unpacked it into as the base folder.
 "$LIST_MAKER" -q --no-progress \
   -c "SHA-256 of the files of $name.zip, relative to the folder it is unpacked into" \
-  -o "$ROOT/dist/$name.sha256" "$STAGE"
+  -o "$DIST/$name.sha256" "$STAGE"
 
 # The package checks out: what unpacks from the zip gives the same list.
 CHECK=$(mktemp -d)
 trap 'rm -rf "$CHECK"' EXIT
-unzip -q "$ROOT/dist/$name.zip" -d "$CHECK/unpacked"
+unzip -q "$DIST/$name.zip" -d "$CHECK/unpacked"
 "$LIST_MAKER" -q --no-progress \
   -c "SHA-256 of the files of $name.zip, relative to the folder it is unpacked into" \
   -o "$CHECK/again.sha256" "$CHECK/unpacked"
-cmp -s "$CHECK/again.sha256" "$ROOT/dist/$name.sha256" \
+cmp -s "$CHECK/again.sha256" "$DIST/$name.sha256" \
   || { echo "release: the unpacked zip does not match its list"; exit 1; }
 rm -rf "$STAGE"
 
-echo "release: dist/$name.zip ($(stat -c %s "dist/$name.zip") bytes, $(grep -c ' \*' "dist/$name.sha256") files)"
-echo "release: dist/$name.sha256"
+echo "release: $DIST/$name.zip ($(stat -c %s "$DIST/$name.zip") bytes, $(grep -c ' \*' "$DIST/$name.sha256") files)"
+echo "release: $DIST/$name.sha256"

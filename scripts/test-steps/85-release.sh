@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The release package: made twice, from clean builds in different folders,
+# it is the same zip byte for byte; it holds what a setup author needs, with
+# the commit's time on every entry; and its SHA-256 list verifies the
+# unpacked files with the packaged Quorvik.dll itself (under Wine, through
+# verify-host).
+#
+# WIN32_BUILD chooses another build folder than the win32 preset's for
+# verify-host.
+set -euo pipefail
+ROOT=${ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
+source "$ROOT/scripts/test-lib.sh"
+cd "$ROOT"
+
+WORK=$(mktemp -d "${TMPDIR:-/tmp}/quorvik-release.XXXXXX")
+trap 'rm -rf "$WORK"' EXIT
+version=$(sed -n 's/^project(Quorvik VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
+name="quorvik-$version"
+export SOURCE_DATE_EPOCH=$(git log -1 --format=%ct)
+
+DIST="$WORK/one" RELEASE_BUILD="$WORK/build-one" bash scripts/release.sh >/dev/null
+# A different umask, zone and build folder must not change a byte.
+(umask 077 && TZ=Asia/Tokyo DIST="$WORK/two" RELEASE_BUILD="$WORK/build-number-two" \
+  bash scripts/release.sh >/dev/null)
+
+failures=0
+fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+
+for f in "$name.zip" "$name.sha256"; do
+  cmp -s "$WORK/one/$f" "$WORK/two/$f" || fail "$f differs between two runs"
+done
+
+unzip -Z1 "$WORK/one/$name.zip" >"$WORK/entries"
+LC_ALL=C sort -c "$WORK/entries" 2>/dev/null || fail "the zip's entries are not sorted"
+for f in Quorvik.dll inno/Quorvik.iss inno/examples/VerifyInstall.iss linux-x86_64/quorvik-list \
+         README.md LICENSE CHANGELOG.md; do
+  grep -qx "$name/$f" "$WORK/entries" || fail "the zip has no $f"
+done
+# Zip keeps times to two seconds, an odd second going up or down.
+even=$((SOURCE_DATE_EPOCH / 2 * 2))
+accepted=$(for t in "$even" "$((even + 2))"; do TZ=UTC date -d "@$t" +%Y%m%d.%H%M%S; done)
+unzip -Z -T "$WORK/one/$name.zip" | awk '/^[-d]/ {print $7}' | sort -u >"$WORK/times"
+if [ "$(wc -l <"$WORK/times")" != 1 ] || ! grep -qxF -f "$WORK/times" <<<"$accepted"; then
+  fail "entry times $(tr '\n' ' ' <"$WORK/times")are not the commit's ($(date -u -d "@$SOURCE_DATE_EPOCH"))"
+fi
+
+# The packaged DLL verifies the unpacked package against the list.
+WIN32_BUILD=${WIN32_BUILD:-$ROOT/build/win32}
+cmake --preset win32 -B "$WIN32_BUILD" >/dev/null
+cmake --build "$WIN32_BUILD" -j "$JOBS" --target verify-host >/dev/null
+wine_prefix "$WIN32_BUILD"
+trap 'rm -rf "$WORK"; WINEPREFIX='"$WINEPREFIX"' wineserver -k 2>/dev/null || true' EXIT
+winpath() { printf 'Z:%s' "${1//\//\\}"; }
+mkdir -p "$WORK/unpacked"
+unzip -q "$WORK/one/$name.zip" -d "$WORK/unpacked"
+cp "$WORK/one/$name.sha256" "$WORK/unpacked/"
+files=$(grep -c ' \*' "$WORK/unpacked/$name.sha256")
+set +e
+wine "$WIN32_BUILD/tools/verify-host.exe" --dll "$(winpath "$WORK/unpacked/$name/Quorvik.dll")" \
+  --outcomes-only "$(winpath "$WORK/unpacked/$name.sha256")" "$(winpath "$WORK/unpacked")" \
+  >"$WORK/report" 2>&1
+status=$?
+set -e
+[ "$status" = 0 ] || fail "the package does not verify against its list (exit $status): $(tr -d '\r' <"$WORK/report")"
+grep -q "^files $files, not verified 0" <(tr -d '\r' <"$WORK/report") \
+  || fail "expected $files files verified: $(tr -d '\r' <"$WORK/report")"
+
+[ "$failures" -eq 0 ] && echo "release: $name.zip is reproducible and verifies against its list ($files files)"
+[ "$failures" -eq 0 ]
