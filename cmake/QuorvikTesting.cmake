@@ -13,6 +13,13 @@ foreach(t gtest gtest_main gmock gmock_main)
     target_compile_options(${t} PRIVATE -w)
   endif()
 endforeach()
+if(WIN32)
+  # GoogleTest's Notification needs std::mutex, which the cross compiler's
+  # win32 thread model lacks: every user of GoogleTest gets a replacement.
+  target_compile_definitions(gtest PUBLIC GTEST_HAS_NOTIFICATION_=1)
+  target_compile_options(gtest PUBLIC
+    "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/GtestNotification.h>")
+endif()
 
 include(GoogleTest)
 
