@@ -5,14 +5,25 @@
 # the built-in. Prints one table; the targets are the ratios the DLL is to
 # reach (built-in time / ours).
 #
-#   scripts/bench-host.sh [DLL [WORK_DIR]]
+#   scripts/bench-host.sh [--with-memory] [DLL [WORK_DIR]]
 #
 # DLL defaults to build/win32/Quorvik.dll (the win32 preset), WORK_DIR to
 # build/bench-host, which keeps the fixtures (about 300 MB) and a Wine
 # prefix of its own between runs. BENCH_ROUNDS (default 3) sets how many
 # timed runs of our calls are made; the best one counts.
+#
+# --with-memory first runs scripts/bench.sh (in-memory Update throughput;
+# BENCH_BUILD_PREFIX passes through) and puts its 32-bit figures in the same
+# table: our fastest path on this CPU against libcrypto with its SHA
+# extensions and without them. The whole output of scripts/bench.sh is kept
+# in WORK_DIR/memory.txt.
 set -euo pipefail
 
+with_memory=0
+if [ "${1:-}" = --with-memory ]; then
+  with_memory=1
+  shift
+fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 dll=$(readlink -f "${1:-$root/build/win32/Quorvik.dll}")
 work=$(mkdir -p "${2:-$root/build/bench-host}" && cd "${2:-$root/build/bench-host}" && pwd)
@@ -20,6 +31,13 @@ rounds=${BENCH_ROUNDS:-3}
 iscc=$root/node_modules/innosetup/bin/ISCC.exe
 [ -f "$dll" ] || { echo "bench-host: no DLL at $dll (cmake --preset win32 && cmake --build --preset win32)" >&2; exit 2; }
 [ -f "$iscc" ] || { echo "bench-host: $iscc missing (scripts/bootstrap.sh installs it)" >&2; exit 2; }
+
+# The in-memory run comes first, while Wine is not yet running beside it.
+memory=$work/memory.txt
+: >"$memory"
+if [ "$with_memory" = 1 ]; then
+  bash "$root/scripts/bench.sh" >"$memory"
+fi
 
 export WINEPREFIX=$work/wineprefix
 export WINEDEBUG=-all
@@ -83,26 +101,51 @@ if [ ! -f "$figures" ] || ! tr -d '\r' <"$figures" | grep -qx done; then
   exit 1
 fi
 
-# row file ALGO OURS_MS BUILTIN_MS | row list ALGO OURS_MS LOOP_MS FILES
+# One table. In-memory rows (bench.sh lines "LABEL ALGO ours PATH MB/s
+# ratio target" and "LABEL ALGO libcrypto EVP MB/s"): our best 32-bit path
+# against libcrypto as is and without SHA extensions. Host rows (figures.txt:
+# "row file ALGO OURS_MS BUILTIN_MS", "row list ALGO OURS_MS LOOP_MS FILES",
+# "row loop ALGO OURS_MS FILES"): built-in time / ours.
 mib=256
-tr -d '\r' <"$figures" | awk -v mib="$mib" -v dll="$dll" '
-  BEGIN {
-    target["MD5"] = 1.5; target["SHA-1"] = 5; target["SHA-256"] = 12
-    printf "In the host (Inno Setup 6.4.1 under Wine), %s\n", dll
-    printf "%-34s %-8s %10s %10s %9s %9s %7s\n", "test", "algo", "ours ms", "host ms", "ours MB/s", "ratio", "target"
+{ sed 's/^/mem /' "$memory"; tr -d '\r' <"$figures"; } | awk -v mib="$mib" -v dll="$dll" '
+  function row(test, algo, ours, peer, peername, ratio, target) {
+    printf "%-40s %-8s %-17s %-30s %8s %7s\n", test, algo, ours, peer " " peername, ratio, target
   }
-  function mbs(ms) { return ms > 0 ? sprintf("%.0f", mib * 1048576 / 1e6 / (ms / 1000)) : "-" }
+  function mbs(ms) { return sprintf("%.0f MB/s", mib * 1048576 / 1e6 / (ms / 1000)) }
+  function x(r) { return sprintf("%.2fx", r) }
+  BEGIN {
+    memtarget["MD5"] = 0.95; memtarget["SHA-1"] = 0.9; memtarget["SHA-256"] = 0.9; memtarget["SHA-512"] = 1.0
+    hosttarget["MD5"] = 1.5; hosttarget["SHA-1"] = 5; hosttarget["SHA-256"] = 12
+    split("MD5 SHA-1 SHA-256 SHA-512", algos, " ")
+    printf "DLL: %s\n", dll
+    printf "%-40s %-8s %-17s %-30s %8s %7s\n", "test", "algo", "ours", "peer", "ratio", "target"
+  }
+  # In-memory: find the algorithm field, the label is what comes before it.
+  $1 == "mem" {
+    for (i = 2; i <= NF; i++) if ($i ~ /^(MD5|SHA-1|SHA-256|SHA-512)$/) break
+    if (i > NF || $0 !~ /^mem 32-bit/) next
+    nosha = ($0 ~ /no SHA/)
+    if ($(i + 1) == "ours" && !nosha && $(i + 3) + 0 > best[$i]) { best[$i] = $(i + 3); path[$i] = $(i + 2) }
+    if ($(i + 1) == "libcrypto") { if (nosha) ossl_nosha[$i] = $(i + 3); else ossl[$i] = $(i + 3) }
+    next
+  }
+  !printed_mem { printed_mem = 1
+    for (k = 1; k <= 4; k++) { a = algos[k]
+      if (!(a in best) || !(a in ossl)) continue
+      row("in memory, 32-bit, 128 KiB Update", a, best[a] " MB/s " path[a], ossl[a] " MB/s", "libcrypto",
+          x(best[a] / ossl[a]), x(memtarget[a]))
+      if (a in ossl_nosha)
+        row("", a, "", ossl_nosha[a] " MB/s", "libcrypto no SHA ext", x(best[a] / ossl_nosha[a]), "-")
+    }
+  }
   $1 == "row" && $2 == "file" {
-    ratio = ($5 != "-" && $4 > 0) ? sprintf("%.1fx", $5 / $4) : "-"
-    tgt = ($3 in target) ? sprintf("%.1fx", target[$3]) : "-"
-    printf "%-34s %-8s %10s %10s %9s %9s %7s\n", "GetFileHash, 256 MiB file", $3, $4, $5, mbs($4), ratio, tgt
+    if ($5 == "-") row("host: GetFileHash, 256 MiB file", $3, $4 " ms", "-", "", mbs($4), "-")
+    else row("host: GetFileHash, 256 MiB file", $3, $4 " ms", $5 " ms", "built-in", x($5 / $4), x(hosttarget[$3]))
   }
   $1 == "row" && $2 == "list" {
-    ratio = $4 > 0 ? sprintf("%.1fx", $5 / $4) : "-"
-    printf "%-34s %-8s %10s %10s %9s %9s %7s\n", "CheckHashesFromFile, " $6 " files", $3, $4, $5, "-", ratio, "-"
     loopms = $5
+    row("host: CheckHashesFromFile, " $6 " files", $3, $4 " ms", $5 " ms", "built-in loop", x($5 / $4), "-")
   }
   $1 == "row" && $2 == "loop" {
-    ratio = $4 > 0 ? sprintf("%.1fx", loopms / $4) : "-"
-    printf "%-34s %-8s %10s %10s %9s %9s %7s\n", "GetFileHash loop, " $5 " files", $3, $4, loopms, "-", ratio, "-"
+    row("host: GetFileHash loop, " $5 " files", $3, $4 " ms", loopms " ms", "built-in loop", x(loopms / $4), "-")
   }'
