@@ -63,6 +63,10 @@ else
   printf 'Read me first.\r\n' >"$PAYLOAD/readme.txt"
   printf 'The guide.\r\n' >"$PAYLOAD/docs/guide.txt"
 fi
+# One file large enough for several reads of 128 KiB, so that its progress
+# reports show the progress within the file.
+mkdir -p "$PAYLOAD/media"
+head -c 300000 < <(seq 1 100000) >"$PAYLOAD/media/intro.dat"
 section "The checksum list of the payload, made by quorvik-list"
 "$LIST_MAKER" --no-progress -c "SHA-256 list of the demonstration's payload" \
   -o "$PAYLOAD/payload.sha256" "$PAYLOAD" </dev/null
