@@ -119,7 +119,8 @@ const TListAlgorithm* AlgorithmByName(std::string_view Name) {
 
 const TListAlgorithm* AlgorithmByListName(std::string_view ListName) {
   const std::size_t Slash = ListName.find_last_of('/');
-  const std::string_view File = Slash == std::string_view::npos ? ListName : ListName.substr(Slash + 1);
+  const std::string_view File =
+      Slash == std::string_view::npos ? ListName : ListName.substr(Slash + 1);
   const std::size_t Dot = File.find_last_of('.');
   if (Dot == std::string_view::npos) return nullptr;
   const std::string Extension = Lowered(File.substr(Dot));
@@ -212,9 +213,9 @@ std::string ListBytes(std::string_view Lines) {
 std::string ProgressLine(uint64_t BytesDone, uint64_t BytesTotal, std::size_t FilesDone,
                          std::size_t FilesTotal, std::string_view Name, std::size_t Width) {
   const unsigned Percent =
-      BytesTotal == 0 ? 100u
-                      : static_cast<unsigned>(std::min<uint64_t>(BytesDone, BytesTotal) * 100 /
-                                              BytesTotal);
+      BytesTotal == 0
+          ? 100u
+          : static_cast<unsigned>(std::min<uint64_t>(BytesDone, BytesTotal) * 100 / BytesTotal);
   char Figures[64];
   std::snprintf(Figures, sizeof(Figures), " %3u%%  %zu/%zu  ", Percent, FilesDone, FilesTotal);
 

@@ -316,8 +316,9 @@ int main(int argc, char** argv) {
 
   WriteList(Options.Output, ListBytes(Lines));
   if (!Options.Quiet) {
-    std::cerr << "quorvik-list: " << Entries.size() << (Entries.size() == 1 ? " file, " : " files, ")
-              << BytesDone << " bytes, " << Options.Algorithm->Title;
+    std::cerr << "quorvik-list: " << Entries.size()
+              << (Entries.size() == 1 ? " file, " : " files, ") << BytesDone << " bytes, "
+              << Options.Algorithm->Title;
     if (!Options.Output.empty()) std::cerr << " -> " << Options.Output;
     std::cerr << "\n";
   }

@@ -55,11 +55,10 @@ TEST(ListNameOf, FormsBackslashNamesAndRefusesWhatWindowsCannotHold) {
 
 TEST(ListOrder, KeepsEachFolderTogetherBeforeNamesThatExtendIt) {
   std::vector<std::string> Names = {"b.txt", "a.txt", "a\\z.txt", "a-b", "A", "a\\b\\c", "a"};
-  std::sort(Names.begin(), Names.end(), [](const std::string& X, const std::string& Y) {
-    return ListOrderLess(X, Y);
-  });
-  const std::vector<std::string> Expected = {"A", "a", "a\\b\\c", "a\\z.txt", "a-b", "a.txt",
-                                             "b.txt"};
+  std::sort(Names.begin(), Names.end(),
+            [](const std::string& X, const std::string& Y) { return ListOrderLess(X, Y); });
+  const std::vector<std::string> Expected = {"A",   "a",     "a\\b\\c", "a\\z.txt",
+                                             "a-b", "a.txt", "b.txt"};
   EXPECT_EQ(Names, Expected);
 }
 
@@ -80,10 +79,10 @@ TEST(Algorithms, ChosenByNameOrByTheListsExtensionAsTheLibraryDoes) {
     int HashType;  // 0: none
   };
   const TCase Cases[] = {
-      {"md5", false, 1},          {"SHA-1", false, 2},          {"sha256", false, 4},
-      {"Sha-512", false, 8},      {"crc32", false, 0},          {"files.md5", true, 1},
-      {"out/SET.SHA1", true, 2},  {"x.Sha256", true, 4},        {"a.b.sha512", true, 8},
-      {"list.md5.txt", true, 0},  {"sha256", true, 0},          {"dir.md5/list", true, 0},
+      {"md5", false, 1},         {"SHA-1", false, 2},   {"sha256", false, 4},
+      {"Sha-512", false, 8},     {"crc32", false, 0},   {"files.md5", true, 1},
+      {"out/SET.SHA1", true, 2}, {"x.Sha256", true, 4}, {"a.b.sha512", true, 8},
+      {"list.md5.txt", true, 0}, {"sha256", true, 0},   {"dir.md5/list", true, 0},
       {"list.sha256.", true, 0},
   };
   for (const TCase& Case : Cases) {
@@ -98,7 +97,9 @@ TEST(ListText, LinesAreDigestBlankAsteriskNameCrLf) {
             "900150983CD24FB0D6963F7D28E17F72 *docs\\abc.txt\r\n");
   EXPECT_EQ(CommentLine("made for 1.0"), "; made for 1.0\r\n");
   EXPECT_EQ(ListBytes("AB *x\r\n"), "AB *x\r\n");
-  EXPECT_EQ(ListBytes("AB *\xC3\xA9\r\n"), "\xEF\xBB\xBF" "AB *\xC3\xA9\r\n");
+  EXPECT_EQ(ListBytes("AB *\xC3\xA9\r\n"),
+            "\xEF\xBB\xBF"
+            "AB *\xC3\xA9\r\n");
 }
 
 // Decodes as the DLL does for a marked UTF-8 list and for ASCII in any ANSI
@@ -139,8 +140,8 @@ std::u16string Utf16(const std::string& Utf8) {
 TEST(ListText, WhatTheMakerWritesTheLibraryReadsBackAsTheSameEntries) {
   const std::string Digest = "D41D8CD98F00B204E9800998ECF8427E";
   const std::vector<std::string> Relatives = {
-      "plain.txt", "sub/deeper/file.bin", " leading blank.txt", "#hash;semicolon.txt",
-      "two*stars", "caf\xC3\xA9/\xF0\x9F\x93\x84.txt",
+      "plain.txt",           "sub/deeper/file.bin", " leading blank.txt",
+      "#hash;semicolon.txt", "two*stars",           "caf\xC3\xA9/\xF0\x9F\x93\x84.txt",
   };
   std::string Lines = CommentLine("made by the tests");
   std::vector<std::string> Names;

@@ -25,9 +25,8 @@ namespace {
 // comes first among the stack arguments of a C declaration. The callee pops
 // the 24 bytes; the answer is in AL.
 #define HOST_CALLBACK __attribute__((regparm(3), stdcall))
-using TListProgress = bool HOST_CALLBACK (*)(void* Context, const char* Name,
-                                             int32_t FileProgress, int32_t Status,
-                                             int32_t FilesDone, int32_t TotalFiles,
+using TListProgress = bool HOST_CALLBACK (*)(void* Context, const char* Name, int32_t FileProgress,
+                                             int32_t Status, int32_t FilesDone, int32_t TotalFiles,
                                              long double FileSize);
 static_assert(sizeof(long double) == 12, "an extended float fills a 12-byte slot");
 
@@ -48,13 +47,20 @@ struct TRun {
 
 const char* ResultText(int32_t Code) {
   switch (Code) {
-    case 0: return "ok";
-    case -1: return "stopped";
-    case -2: return "mismatch";
-    case -3: return "missing";
-    case -4: return "bad hash type";
-    case -5: return "cannot open";
-    default: return "?";
+    case 0:
+      return "ok";
+    case -1:
+      return "stopped";
+    case -2:
+      return "mismatch";
+    case -3:
+      return "missing";
+    case -4:
+      return "bad hash type";
+    case -5:
+      return "cannot open";
+    default:
+      return "?";
   }
 }
 
@@ -67,16 +73,15 @@ bool HOST_CALLBACK OnListProgress(void* Context, const char* Name, int32_t FileP
     // The outcome report: the file's result code.
     ++Run.Outcomes;
     if (Status != 0) ++Run.Failed;
-    std::cout << "outcome   " << FilesDone << "/" << TotalFiles << "  " << Name << "  "
-              << Status << " (" << ResultText(Status) << ")  size " << Size << "  progress "
-              << FileProgress << "\n";
+    std::cout << "outcome   " << FilesDone << "/" << TotalFiles << "  " << Name << "  " << Status
+              << " (" << ResultText(Status) << ")  size " << Size << "  progress " << FileProgress
+              << "\n";
   } else if (!Run.OutcomesOnly) {
     // A file being read reports after every read; a missing file reports
     // once with nothing read and no size.
     const bool Missing = FileProgress == 0 && FileSize == 0;
-    std::cout << (Missing ? "missing   " : "progress  ") << FilesDone << "/" << TotalFiles
-              << "  " << Name << "  " << FileProgress << " per mille of " << Size
-              << " bytes\n";
+    std::cout << (Missing ? "missing   " : "progress  ") << FilesDone << "/" << TotalFiles << "  "
+              << Name << "  " << FileProgress << " per mille of " << Size << " bytes\n";
   }
   std::cout.flush();
   return true;
@@ -84,12 +89,18 @@ bool HOST_CALLBACK OnListProgress(void* Context, const char* Name, int32_t FileP
 
 const char* FailureText(uint32_t Code) {
   switch (Code) {
-    case kFailureListUnreadable: return "the list cannot be opened or read";
-    case kFailureLogCreate: return "Hashes.log cannot be created";
-    case kFailureLogWrite: return "Hashes.log cannot be written";
-    case kFailureOutOfMemory: return "out of memory";
-    case kFailureInternal: return "internal failure";
-    default: return "not one of the library's own";
+    case kFailureListUnreadable:
+      return "the list cannot be opened or read";
+    case kFailureLogCreate:
+      return "Hashes.log cannot be created";
+    case kFailureLogWrite:
+      return "Hashes.log cannot be written";
+    case kFailureOutOfMemory:
+      return "out of memory";
+    case kFailureInternal:
+      return "internal failure";
+    default:
+      return "not one of the library's own";
   }
 }
 
@@ -102,8 +113,8 @@ LONG WINAPI OnUnhandled(EXCEPTION_POINTERS* Info) {
   const auto Code = static_cast<uint32_t>(Record.ExceptionCode);
   std::fprintf(stderr, "verify-host: the batch check ended by exception 0x%08lX (%s)",
                static_cast<unsigned long>(Code), FailureText(Code));
-  if (Record.NumberParameters > 0 && (Code == kFailureListUnreadable ||
-                                      Code == kFailureLogCreate || Code == kFailureLogWrite)) {
+  if (Record.NumberParameters > 0 &&
+      (Code == kFailureListUnreadable || Code == kFailureLogCreate || Code == kFailureLogWrite)) {
     std::fprintf(stderr, ", Windows error %lu",
                  static_cast<unsigned long>(Record.ExceptionInformation[0]));
   }
@@ -113,8 +124,10 @@ LONG WINAPI OnUnhandled(EXCEPTION_POINTERS* Info) {
 }
 
 int UsageError(const char* Message) {
-  std::fprintf(stderr, "verify-host: %s\nusage: verify-host [--dll PATH] [--log] "
-                       "[--outcomes-only] LIST BASEFOLDER\n", Message);
+  std::fprintf(stderr,
+               "verify-host: %s\nusage: verify-host [--dll PATH] [--log] "
+               "[--outcomes-only] LIST BASEFOLDER\n",
+               Message);
   return 2;
 }
 
