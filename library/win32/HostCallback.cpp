@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "SehGuard.h"
+
 // The host's register convention has no counterpart among the compiler's
 // conventions (an extended float on the stack after register arguments, the
 // callee popping), so the call is made by hand. The thunks keep their own
@@ -92,13 +94,25 @@ struct TExtendedSlot {
 bool CallCheckProgress(const TCallbackPair& Callback, const char* Name, int32_t OverallProgress,
                        long double FileSize, int32_t FileProgress) {
   const TExtendedSlot Slot(FileSize);
-  return QuorvikInvokeCheck(Callback.Code, Callback.Context, Name, OverallProgress, Slot.Bytes,
-                            FileProgress) != 0;
+  // A structured exception raised by the host's code comes back from here
+  // as EHostException, once the host's own frames are unwound.
+  int32_t Answer = 0;
+  auto Call = [&] {
+    Answer = QuorvikInvokeCheck(Callback.Code, Callback.Context, Name, OverallProgress, Slot.Bytes,
+                                FileProgress);
+  };
+  CallGuarded(Call);
+  return Answer != 0;
 }
 
 bool CallListProgress(const TCallbackPair& Callback, const char* Name, int32_t FileProgress,
                       long double FileSize, int32_t TotalFiles, int32_t FilesDone, int32_t Status) {
   const TExtendedSlot Slot(FileSize);
-  return QuorvikInvokeList(Callback.Code, Callback.Context, Name, FileProgress, Slot.Bytes,
-                           TotalFiles, FilesDone, Status) != 0;
+  int32_t Answer = 0;
+  auto Call = [&] {
+    Answer = QuorvikInvokeList(Callback.Code, Callback.Context, Name, FileProgress, Slot.Bytes,
+                               TotalFiles, FilesDone, Status);
+  };
+  CallGuarded(Call);
+  return Answer != 0;
 }
