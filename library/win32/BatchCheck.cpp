@@ -10,6 +10,7 @@
 #include "BoundaryText.h"
 #include "DigestText.h"
 #include "Exports.h"
+#include "FailureCodes.h"
 #include "FileDigestPass.h"
 #include "HashTypes.h"
 #include "HostCallback.h"
@@ -20,6 +21,7 @@
 #include "ModuleState.h"
 #include "PathNames.h"
 #include "Progress.h"
+#include "SehGuard.h"
 #include "WinApi.h"
 
 [[noreturn]] void FailBatch(TBatchFailure Kind) { throw EBatchFailure(Kind, GetLastError()); }
@@ -166,6 +168,18 @@ void CheckList(const char* ListFileName, const char* BaseFolder, const TCallback
   }
 }
 
+uint32_t FailureCode(TBatchFailure Kind) {
+  switch (Kind) {
+    case TBatchFailure::ListUnreadable:
+      return kFailureListUnreadable;
+    case TBatchFailure::LogCreate:
+      return kFailureLogCreate;
+    case TBatchFailure::LogWrite:
+      break;
+  }
+  return kFailureLogWrite;
+}
+
 }  // namespace
 
 QUORVIK_EXPORT void __stdcall CheckHashesFromFile(const char* ListFileName, const char* BaseFolder,
@@ -173,13 +187,15 @@ QUORVIK_EXPORT void __stdcall CheckHashesFromFile(const char* ListFileName, cons
                                                   uint32_t WriteLog) {
   // Only the lowest byte of the Boolean slot carries the flag.
   const bool KeepLog = (WriteLog & 0xFFu) != 0;
-  try {
-    CheckList(ListFileName, BaseFolder, TCallbackPair{CallbackCode, CallbackContext}, KeepLog);
-  } catch (const EBatchFailure&) {
-    // A list that cannot be read or a log that cannot be saved: the clean-up
-    // has run on the way here, and the call ends without a result.
-  } catch (...) {
-    // Exhausted memory ends the call the same way; nothing may unwind into
-    // the host.
-  }
+  // A list that cannot be read, a log that cannot be saved, exhausted memory
+  // or an exception from the host's callback: the clean-up has run on the
+  // way out of CheckList, and the failure reaches the host from here, each
+  // kind with its own exception code.
+  RunAtBoundary([&] {
+    try {
+      CheckList(ListFileName, BaseFolder, TCallbackPair{CallbackCode, CallbackContext}, KeepLog);
+    } catch (const EBatchFailure& Failure) {
+      throw ELibraryFailure(FailureCode(Failure.Kind()), Failure.SystemError());
+    }
+  });
 }

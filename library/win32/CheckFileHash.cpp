@@ -10,6 +10,7 @@
 #include "ModuleState.h"
 #include "PathNames.h"
 #include "Progress.h"
+#include "SehGuard.h"
 
 namespace {
 
@@ -69,11 +70,8 @@ int32_t AdvancedAndReset(long double Weight, int32_t Overall) {
   return Advanced >= 1000 ? 0 : Advanced;
 }
 
-}  // namespace
-
-QUORVIK_EXPORT int32_t __stdcall CheckFileHash(const char* FileName, const char* ExpectedHash,
-                                               TExtendedArg Weight, void* CallbackCode,
-                                               void* CallbackContext, int32_t HashType) {
+int32_t CheckOneFile(const char* FileName, const char* ExpectedHash, TExtendedArg Weight,
+                     void* CallbackCode, void* CallbackContext, int32_t HashType) {
   // Hosts run with floating-point exceptions unmasked; none of the
   // library's arithmetic may raise one into them, whatever the weight.
   TFpuScope Fpu;
@@ -92,8 +90,9 @@ QUORVIK_EXPORT int32_t __stdcall CheckFileHash(const char* FileName, const char*
   const TCallbackPair Callback{CallbackCode, CallbackContext};
   std::string Name;
   TCheckReports Reports(Fpu, Callback, Name, WeightValue, P);
-  // No C++ exception may unwind into the host's frames; what can still throw
-  // is an allocation, and -5 is the nearest code for a file not checked.
+  // What can still fail is an allocation or the host's callback, which may
+  // raise. Neither has a result code: the share still counts, and the
+  // failure goes on to the export's boundary once everything is released.
   try {
     const std::u16string Path = FromBoundary(FileName);
     Name = ToBoundary(NameOfPath(Path));
@@ -126,7 +125,24 @@ QUORVIK_EXPORT int32_t __stdcall CheckFileHash(const char* FileName, const char*
     Advance(true);
     return SameDigestText(FromBoundary(ExpectedHash), Pass.DigestText) ? 0 : -2;
   } catch (...) {
-    if (Reports.Opened() && !Advanced) Advance(true);
-    return -5;
+    // A check that got past the open ends the series as usual; one that
+    // failed before it (a closing report that raised) adds its share only.
+    if (!Advanced) Advance(Reports.Opened());
+    throw;
   }
+}
+
+}  // namespace
+
+QUORVIK_EXPORT int32_t __stdcall CheckFileHash(const char* FileName, const char* ExpectedHash,
+                                               TExtendedArg Weight, void* CallbackCode,
+                                               void* CallbackContext, int32_t HashType) {
+  // A handler that continues after a continuable exception from the
+  // callback gets the answer of a stopped check.
+  return RunAtBoundary(
+      [&] {
+        return CheckOneFile(FileName, ExpectedHash, Weight, CallbackCode, CallbackContext,
+                            HashType);
+      },
+      int32_t{-1});
 }

@@ -371,40 +371,9 @@ TEST(BatchCheck, OutcomeAnswerIgnored) {
   EXPECT_EQ(Log[3], ":  Total Files:  3  Files Processed:  3  Ok:  1  Missing:  1  Bad:  1");
 }
 
-// A list that cannot be read, or a log that cannot be created, ends the
-// call without a result: the host goes on, an earlier log stays as it was.
-TEST(BatchCheck, FailuresWithoutResult) {
-  const std::string Earlier = "an earlier log\r\n";
-  const std::string Entry = std::string(kAMd5) + " *a.txt\r\n";
-  struct TCase {
-    const char* Label;
-    const char* Held;  // file held by another handle, or nullptr
-    uint32_t Access, Share;
-    bool ListExists;
-    std::size_t Reports;
-  };
-  const std::vector<TCase> Cases = {
-      {"list missing", nullptr, 0, 0, false, 0},
-      {"list held open for writing", "files.md5", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-       true, 0},
-      {"log held open without sharing", "Hashes.log", GENERIC_READ, 0, true, 2},
-  };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.Label);
-    const TFolder Folder("batch-failures");
-    Folder.Put("a.txt", "a");
-    Folder.Put("Hashes.log", Earlier);
-    if (Case.ListExists) Folder.Put("files.md5", Entry);
-    {
-      const THeldFile Holder(Case.Held ? Folder.At(Case.Held) : std::string(), Case.Access,
-                             Case.Share);
-      ASSERT_EQ(Holder.Held(), Case.Held != nullptr);
-      const TBatchRun Run = RunBatch(Folder.At("files.md5"), Folder.Path(), 1);
-      EXPECT_EQ(Run.Reports.size(), Case.Reports);
-    }
-    EXPECT_EQ(Folder.Read("Hashes.log"), Earlier);
-  }
-}
+// A list that cannot be read and a log that cannot be created end the call
+// with a structured exception for the host; tests/seh/DllFaultTests.cpp
+// checks them with a handler of the host's kind.
 
 // A read that fails ends that file's check with -5 and an "Error General"
 // line; the batch goes on. Runs only under the read-failure shim, which
