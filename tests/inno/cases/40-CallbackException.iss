@@ -1,4 +1,3 @@
-; PENDING: the DLL does not yet carry a script exception through its frames
 ; An exception raised by the script inside its CheckFileHash callback: the
 ; script's own handler must receive it with its own message, the DLL must
 ; have released the file (the script then opens it for writing and deletes

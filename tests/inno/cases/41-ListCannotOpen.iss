@@ -1,4 +1,3 @@
-; PENDING: the DLL does not yet report a list that cannot be opened to the host
 ; A checksum list that cannot be opened has no result code: the DLL ends the
 ; call with a structured exception (code E0510001), which the script's own
 ; try ... except must receive, with no callback call and no log, and the
