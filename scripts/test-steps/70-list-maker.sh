@@ -108,6 +108,13 @@ bgrep -q 'abc.txt\].*Status:  \[File Not Found\]' "$log" || fail "Hashes.log: no
 bgrep -q "Total Files:  $files  Files Processed:  $files  Ok:  $((files - 2))  Missing:  1  Bad:  1" "$log" \
   || fail "Hashes.log summary after damage: $(tail -n 1 "$log")"
 
+# A list that cannot be read has no result code: the call ends with the
+# library's structured exception, which verify-host names.
+verify "$WORK/lists/no-such-list.md5"
+[ "$status" = 3 ] || fail "unreadable list: verify-host exited $status"
+bgrep -q 'exception 0xE0510001 (the list cannot be opened or read), Windows error 2$' "$WORK/report.txt" \
+  || fail "unreadable list: $(cat "$WORK/report.txt")"
+
 if [ "$failures" -gt 0 ]; then
   echo "list maker: $failures failures"
   exit 1
