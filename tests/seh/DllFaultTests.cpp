@@ -641,7 +641,10 @@ struct TStabilityFolder {
 template <class TOnce>
 void ExpectStable(int Count, TOnce&& Once) {
   for (int I = 0; I < 100; ++I) {
-    if (!Once(I)) return;
+    if (!Once(I)) {
+      ADD_FAILURE() << "warm-up call " << I << " ended wrong";
+      return;
+    }
   }
   const TResourceSnapshot Before = TakeResourceSnapshot();
   for (int I = 0; I < Count; ++I) {
@@ -655,7 +658,7 @@ void ExpectStable(int Count, TOnce&& Once) {
   EXPECT_LT(After.PrivateBytes, Before.PrivateBytes + 1024 * 1024)
       << Before.PrivateBytes << " -> " << After.PrivateBytes;
   EXPECT_EQ(After.HandleCount, Before.HandleCount);
-  EXPECT_EQ(After.NextHandle, Before.NextHandle) << "handles were left open";
+  EXPECT_TRUE(NextHandleSettlesAt(Before.NextHandle)) << "handles were left open";
 }
 
 TEST(ResourceStability, GetFileHashTenThousandTimes) {
