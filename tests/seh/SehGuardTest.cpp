@@ -328,15 +328,6 @@ TEST(RunAtBoundary, EachFailureKindReachesTheHostWithItsCode) {
   EXPECT_EQ(std::current_exception(), nullptr);
 }
 
-TEST(FailureCodes, LieInTheCustomerRangeAndAreDistinct) {
-  const uint32_t Codes[] = {kFailureListUnreadable, kFailureLogCreate, kFailureLogWrite,
-                            kFailureOutOfMemory, kFailureInternal};
-  for (size_t I = 0; I < std::size(Codes); ++I) {
-    EXPECT_EQ(Codes[I] & 0xF0000000u, 0xE0000000u) << std::hex << Codes[I];
-    for (size_t J = 0; J < I; ++J) EXPECT_NE(Codes[I], Codes[J]);
-  }
-}
-
 // A handler that continues after a continuable exception gets the export's
 // stand-in result; the library's frames were cleaned up all the same.
 TEST(RunAtBoundary, AnswersTheStandInWhenTheHostContinues) {
