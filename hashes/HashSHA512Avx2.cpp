@@ -32,8 +32,11 @@ inline __m128i SmallSigma1(__m128i X) {  // ROTR 19, 61, SHR 6
 // {Σ0(a), Σ1(e)} from {a, e}: ROTR 28, 34, 39 and ROTR 14, 18, 41.
 // Maj(a, b, c) = b ^ ((a ^ b) & (b ^ c)) for the low lane and
 // Ch(e, f, g) = g ^ (e & (f ^ g)) for the high lane.
+// Nested, ROTR 28 (x ^ ROTR 6 (x ^ ROTR 5 x)) and ROTR 14 (x ^ ROTR 4 (x ^
+// ROTR 23 x)), the rotations need two registers where side by side they
+// need six, which 32-bit code only has by spilling into the round's path.
 inline void RoundTerms(__m128i P0, __m128i P1, __m128i P2, __m128i& Ua, __m128i& Ue) {
-  const __m128i Sigma = Xor(Xor(RotatePair<28, 14>(P0), RotatePair<34, 18>(P0)), RotatePair<39, 41>(P0));
+  const __m128i Sigma = RotatePair<28, 14>(Xor(P0, RotatePair<6, 4>(Xor(P0, RotatePair<5, 23>(P0)))));
   const __m128i X12 = Xor(P1, P2);
   const __m128i Maj = Xor(P1, _mm_and_si128(Xor(P0, P1), X12));
   const __m128i Ch = Xor(P2, _mm_and_si128(P0, X12));
