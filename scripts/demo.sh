@@ -10,12 +10,15 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 
 bash scripts/bootstrap.sh
-# What the demonstration runs: the list maker (native), the DLL and the small
-# host program (win32). scripts/test.sh builds and tests all the rest.
+# Both presets whole: the demonstration runs the list maker (native), the DLL
+# and the small host program (win32); the rest is ready for scripts/test.sh.
+echo "demo: building the native and the win32 presets"
 cmake --preset native >/dev/null
-cmake --build --preset native -j "$(nproc)" --target quorvik-list
+cmake --build --preset native -j "$(nproc)" >"build/demo-build-native.log" 2>&1 \
+  || { tail -n 30 build/demo-build-native.log; echo "demo: the native build failed"; exit 1; }
 cmake --preset win32 >/dev/null
-cmake --build --preset win32 -j "$(nproc)" --target Quorvik verify-host
+cmake --build --preset win32 -j "$(nproc)" >"build/demo-build-win32.log" 2>&1 \
+  || { tail -n 30 build/demo-build-win32.log; echo "demo: the win32 build failed"; exit 1; }
 
 LIST_MAKER="$ROOT/build/native/tools/quorvik-list"
 HOST="$ROOT/build/win32/tools/verify-host.exe"
