@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "BlockBuffer.h"
 #include "BlockFunctions.h"
 #include "HashIds.h"
 
@@ -176,52 +177,19 @@ void THashMD5::Init() {
   fInitialized = true;
 }
 
-void THashMD5::Burn() {
-  // Run from the destructor too, where stores to the dying object could be
-  // dropped as dead: the plain stores come before the calls to WipeBytes,
-  // which the compiler must assume read them.
-  fInitialized = false;
-  LenHi = 0;
-  LenLo = 0;
-  Index = 0;
-  WipeBytes(CurrentHash, sizeof(CurrentHash));
-  WipeBytes(HashBuffer, sizeof(HashBuffer));
-}
+void THashMD5::Burn() { WipeHashState(fInitialized, LenHi, LenLo, Index, CurrentHash, HashBuffer); }
 
 void THashMD5::Update(const void* Buffer, uint32_t Size) {
   if (!fInitialized) [[unlikely]]
     RaiseNotInitialized();
-  const uint32_t Bits = Size << 3;
-  LenHi += Size >> 29;
-  LenLo += Bits;
-  if (LenLo < Bits) ++LenHi;
-  const uint8_t* Bytes = static_cast<const uint8_t*>(Buffer);
-  while (Size > 0) {
-    const uint32_t Room = 64 - Index;
-    if (Size < Room) {
-      std::memcpy(HashBuffer + Index, Bytes, Size);
-      Index += Size;
-      return;
-    }
-    if (Index == 0) {
-      std::memcpy(HashBuffer, Bytes, 64);  // a whole block: a copy of known size
-    } else {
-      std::memcpy(HashBuffer + Index, Bytes, Room);
-    }
-    Bytes += Room;
-    Size -= Room;
-    CompressBlock();
-  }
+  CountMessageBits(LenHi, LenLo, Size);
+  AbsorbBytes(HashBuffer, Index, Buffer, Size, [this] { CompressBlock(); });
 }
 
 void THashMD5::Final(void* Digest) {
   if (!fInitialized) [[unlikely]]
     RaiseNotInitialized();
-  HashBuffer[Index] = 0x80;
-  if (Index >= 56) CompressBlock();
-  StoreLE32(HashBuffer + 56, LenLo);
-  StoreLE32(HashBuffer + 60, LenHi);
-  CompressBlock();
+  PadWithBitCount(HashBuffer, Index, LenHi, LenLo, TByteOrder::Little, [this] { CompressBlock(); });
   uint8_t* Out = static_cast<uint8_t*>(Digest);
   for (int i = 0; i < 4; ++i) StoreLE32(Out + 4 * i, CurrentHash[i]);
   Burn();

@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "BlockBuffer.h"
 #include "BlockFunctions.h"
 #include "HashIds.h"
 
@@ -26,7 +27,9 @@ inline uint32_t Parity(uint32_t X, uint32_t Y, uint32_t Z) { return X ^ Y ^ Z; }
 inline uint32_t Maj(uint32_t X, uint32_t Y, uint32_t Z) { return (X & Y) + (Z & (X ^ Y)); }
 
 #if defined(__SSE2__)
-inline __m128i RotateLeft1(__m128i X) { return _mm_or_si128(_mm_slli_epi32(X, 1), _mm_srli_epi32(X, 31)); }
+inline __m128i RotateLeft1(__m128i X) {
+  return _mm_or_si128(_mm_slli_epi32(X, 1), _mm_srli_epi32(X, 31));
+}
 
 // Reverses the bytes of each 32-bit lane.
 inline __m128i ByteSwapLanes(__m128i X) {
@@ -49,19 +52,19 @@ inline __m128i Expand4(__m128i W16, __m128i W12, __m128i W8, __m128i W4) {
 // The words are expanded four at a time, twelve rounds before they are
 // needed: the vector work runs beside the rounds, and each group is long
 // stored by the time its words are read.
-#define EXPAND4(t)                                                  \
-  {                                                                 \
-    const __m128i X = Expand4(G16, G12, G8, G4);                    \
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(W + (t)), X);       \
-    G16 = G12;                                                      \
-    G12 = G8;                                                       \
-    G8 = G4;                                                        \
-    G4 = X;                                                         \
+#define EXPAND4(t)                                            \
+  {                                                           \
+    const __m128i X = Expand4(G16, G12, G8, G4);              \
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(W + (t)), X); \
+    G16 = G12;                                                \
+    G12 = G8;                                                 \
+    G8 = G4;                                                  \
+    G4 = X;                                                   \
   }
 #else
-#define EXPAND4(t)                                                                   \
-  for (int i = (t); i < (t) + 4; ++i) {                                              \
-    W[i] = RotateLeft(W[i - 3] ^ W[i - 8] ^ W[i - 14] ^ W[i - 16], 1);               \
+#define EXPAND4(t)                                                     \
+  for (int i = (t); i < (t) + 4; ++i) {                                \
+    W[i] = RotateLeft(W[i - 3] ^ W[i - 8] ^ W[i - 14] ^ W[i - 16], 1); \
   }
 #endif
 
@@ -77,8 +80,10 @@ inline __m128i Expand4(__m128i W16, __m128i W12, __m128i W8, __m128i W4) {
 #define STEP_PARITY(a, b, c, d, e, w, k) STEP(Parity, a, b, c, d, e, w, k)
 #define STEP_MAJ(a, b, c, d, e, w, k) STEP(Maj, a, b, c, d, e, w, k)
 
-const uint8_t TestDigest1[20] = {0xa9, 0x99, 0x3e, 0x36, 0x47, 0x06, 0x81, 0x6a, 0xba, 0x3e, 0x25, 0x71, 0x78, 0x50, 0xc2, 0x6c, 0x9c, 0xd0, 0xd8, 0x9d};
-const uint8_t TestDigest2[20] = {0x84, 0x98, 0x3e, 0x44, 0x1c, 0x3b, 0xd2, 0x6e, 0xba, 0xae, 0x4a, 0xa1, 0xf9, 0x51, 0x29, 0xe5, 0xe5, 0x46, 0x70, 0xf1};
+const uint8_t TestDigest1[20] = {0xa9, 0x99, 0x3e, 0x36, 0x47, 0x06, 0x81, 0x6a, 0xba, 0x3e,
+                                 0x25, 0x71, 0x78, 0x50, 0xc2, 0x6c, 0x9c, 0xd0, 0xd8, 0x9d};
+const uint8_t TestDigest2[20] = {0x84, 0x98, 0x3e, 0x44, 0x1c, 0x3b, 0xd2, 0x6e, 0xba, 0xae,
+                                 0x4a, 0xa1, 0xf9, 0x51, 0x29, 0xe5, 0xe5, 0x46, 0x70, 0xf1};
 
 bool ClassSelfTest() {
   THashSHA1 Hash;
@@ -245,51 +250,20 @@ void THashSHA1::Init() {
 }
 
 void THashSHA1::Burn() {
-  // Run from the destructor too, where stores to the dying object could be
-  // dropped as dead: the plain stores come before the calls to WipeBytes,
-  // which the compiler must assume read them.
-  fInitialized = false;
-  LenHi = 0;
-  LenLo = 0;
-  Index = 0;
-  WipeBytes(CurrentHash, sizeof(CurrentHash));
-  WipeBytes(HashBuffer, sizeof(HashBuffer));
+  WipeHashState(fInitialized, LenHi, LenLo, Index, CurrentHash, HashBuffer);
 }
 
 void THashSHA1::Update(const void* Buffer, uint32_t Size) {
   if (!fInitialized) [[unlikely]]
     RaiseNotInitialized();
-  const uint32_t Bits = Size << 3;
-  LenHi += Size >> 29;
-  LenLo += Bits;
-  if (LenLo < Bits) ++LenHi;
-  const uint8_t* Bytes = static_cast<const uint8_t*>(Buffer);
-  while (Size > 0) {
-    const uint32_t Room = 64 - Index;
-    if (Size < Room) {
-      std::memcpy(HashBuffer + Index, Bytes, Size);
-      Index += Size;
-      return;
-    }
-    if (Index == 0) {
-      std::memcpy(HashBuffer, Bytes, 64);  // a whole block: a copy of known size
-    } else {
-      std::memcpy(HashBuffer + Index, Bytes, Room);
-    }
-    Bytes += Room;
-    Size -= Room;
-    CompressBlock();
-  }
+  CountMessageBits(LenHi, LenLo, Size);
+  AbsorbBytes(HashBuffer, Index, Buffer, Size, [this] { CompressBlock(); });
 }
 
 void THashSHA1::Final(void* Digest) {
   if (!fInitialized) [[unlikely]]
     RaiseNotInitialized();
-  HashBuffer[Index] = 0x80;
-  if (Index >= 56) CompressBlock();
-  const uint32_t Length[2] = {ByteSwap32(LenHi), ByteSwap32(LenLo)};
-  std::memcpy(HashBuffer + 56, Length, sizeof(Length));
-  CompressBlock();
+  PadWithBitCount(HashBuffer, Index, LenHi, LenLo, TByteOrder::Big, [this] { CompressBlock(); });
   for (uint32_t& H : CurrentHash) H = ByteSwap32(H);
   std::memcpy(Digest, CurrentHash, sizeof(CurrentHash));
   Burn();

@@ -3,6 +3,7 @@
 #include <bit>
 #include <cstring>
 
+#include "BlockBuffer.h"
 #include "BlockFunctions.h"
 #include "HashIds.h"
 
@@ -26,7 +27,9 @@ inline uint32_t BigSigma0(uint32_t X) {
 inline uint32_t BigSigma1(uint32_t X) {
   return RotateRight(X, 6) ^ RotateRight(X, 11) ^ RotateRight(X, 25);
 }
-inline uint32_t SmallSigma0(uint32_t X) { return RotateRight(X, 7) ^ RotateRight(X, 18) ^ (X >> 3); }
+inline uint32_t SmallSigma0(uint32_t X) {
+  return RotateRight(X, 7) ^ RotateRight(X, 18) ^ (X >> 3);
+}
 inline uint32_t SmallSigma1(uint32_t X) {
   return RotateRight(X, 17) ^ RotateRight(X, 19) ^ (X >> 10);
 }
@@ -34,13 +37,17 @@ inline uint32_t SmallSigma1(uint32_t X) {
 // T1 = h + Σ1(e) + Ch(e, f, g) + K + W[t]; d += T1; h = T1 + Σ0(a) + Maj(a, b, c).
 // The roles of the variables rotate from round to round instead of moving
 // the values: the new e is the old d and the new a the old h.
-#define ROUND(a, b, c, d, e, f, g, h, w, k)  \
+#define ROUND(a, b, c, d, e, f, g, h, w, k)    \
   h += (w) + (k) + Ch(e, f, g) + BigSigma1(e); \
-  d += h;                                    \
+  d += h;                                      \
   h += BigSigma0(a) + Maj(a, b, c)
 
-const uint8_t TestDigest1[32] = {0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40, 0xde, 0x5d, 0xae, 0x22, 0x23, 0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17, 0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad};
-const uint8_t TestDigest2[32] = {0x24, 0x8d, 0x6a, 0x61, 0xd2, 0x06, 0x38, 0xb8, 0xe5, 0xc0, 0x26, 0x93, 0x0c, 0x3e, 0x60, 0x39, 0xa3, 0x3c, 0xe4, 0x59, 0x64, 0xff, 0x21, 0x67, 0xf6, 0xec, 0xed, 0xd4, 0x19, 0xdb, 0x06, 0xc1};
+const uint8_t TestDigest1[32] = {0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40,
+                                 0xde, 0x5d, 0xae, 0x22, 0x23, 0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17,
+                                 0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad};
+const uint8_t TestDigest2[32] = {0x24, 0x8d, 0x6a, 0x61, 0xd2, 0x06, 0x38, 0xb8, 0xe5, 0xc0, 0x26,
+                                 0x93, 0x0c, 0x3e, 0x60, 0x39, 0xa3, 0x3c, 0xe4, 0x59, 0x64, 0xff,
+                                 0x21, 0x67, 0xf6, 0xec, 0xed, 0xd4, 0x19, 0xdb, 0x06, 0xc1};
 
 bool ClassSelfTest() {
   THashSHA256 Hash;
@@ -173,51 +180,20 @@ void THashSHA256::Init() {
 }
 
 void THashSHA256::Burn() {
-  // Run from the destructor too, where stores to the dying object could be
-  // dropped as dead: the plain stores come before the calls to WipeBytes,
-  // which the compiler must assume read them.
-  fInitialized = false;
-  LenHi = 0;
-  LenLo = 0;
-  Index = 0;
-  WipeBytes(CurrentHash, sizeof(CurrentHash));
-  WipeBytes(HashBuffer, sizeof(HashBuffer));
+  WipeHashState(fInitialized, LenHi, LenLo, Index, CurrentHash, HashBuffer);
 }
 
 void THashSHA256::Update(const void* Buffer, uint32_t Size) {
   if (!fInitialized) [[unlikely]]
     RaiseNotInitialized();
-  const uint32_t Bits = Size << 3;
-  LenHi += Size >> 29;
-  LenLo += Bits;
-  if (LenLo < Bits) ++LenHi;
-  const uint8_t* Bytes = static_cast<const uint8_t*>(Buffer);
-  while (Size > 0) {
-    const uint32_t Room = 64 - Index;
-    if (Size < Room) {
-      std::memcpy(HashBuffer + Index, Bytes, Size);
-      Index += Size;
-      return;
-    }
-    if (Index == 0) {
-      std::memcpy(HashBuffer, Bytes, 64);  // a whole block: a copy of known size
-    } else {
-      std::memcpy(HashBuffer + Index, Bytes, Room);
-    }
-    Bytes += Room;
-    Size -= Room;
-    CompressBlock();
-  }
+  CountMessageBits(LenHi, LenLo, Size);
+  AbsorbBytes(HashBuffer, Index, Buffer, Size, [this] { CompressBlock(); });
 }
 
 void THashSHA256::Final(void* Digest) {
   if (!fInitialized) [[unlikely]]
     RaiseNotInitialized();
-  HashBuffer[Index] = 0x80;
-  if (Index >= 56) CompressBlock();
-  const uint32_t Length[2] = {ByteSwap32(LenHi), ByteSwap32(LenLo)};
-  std::memcpy(HashBuffer + 56, Length, sizeof(Length));
-  CompressBlock();
+  PadWithBitCount(HashBuffer, Index, LenHi, LenLo, TByteOrder::Big, [this] { CompressBlock(); });
   for (uint32_t& H : CurrentHash) H = ByteSwap32(H);
   std::memcpy(Digest, CurrentHash, sizeof(CurrentHash));
   Burn();

@@ -6,6 +6,7 @@
 #include <emmintrin.h>
 #endif
 
+#include "BlockBuffer.h"
 #include "BlockFunctions.h"
 #include "HashIds.h"
 
@@ -27,7 +28,9 @@ struct TWord {
   __m128i V;
 };
 inline TWord Word(uint64_t X) { return {_mm_loadl_epi64(reinterpret_cast<const __m128i*>(&X))}; }
-inline TWord Load(const uint64_t* P) { return {_mm_loadl_epi64(reinterpret_cast<const __m128i*>(P))}; }
+inline TWord Load(const uint64_t* P) {
+  return {_mm_loadl_epi64(reinterpret_cast<const __m128i*>(P))};
+}
 inline void Store(uint64_t* P, TWord X) { _mm_storel_epi64(reinterpret_cast<__m128i*>(P), X.V); }
 inline TWord operator+(TWord X, TWord Y) { return {_mm_add_epi64(X.V, Y.V)}; }
 inline TWord operator^(TWord X, TWord Y) { return {_mm_xor_si128(X.V, Y.V)}; }
@@ -55,7 +58,9 @@ inline TWord BigSigma0(TWord X) {
 inline TWord BigSigma1(TWord X) {
   return RotateRight(X, 14) ^ RotateRight(X, 18) ^ RotateRight(X, 41);
 }
-inline TWord SmallSigma0(TWord X) { return RotateRight(X, 1) ^ RotateRight(X, 8) ^ ShiftRight(X, 7); }
+inline TWord SmallSigma0(TWord X) {
+  return RotateRight(X, 1) ^ RotateRight(X, 8) ^ ShiftRight(X, 7);
+}
 inline TWord SmallSigma1(TWord X) {
   return RotateRight(X, 19) ^ RotateRight(X, 61) ^ ShiftRight(X, 6);
 }
@@ -63,13 +68,21 @@ inline TWord SmallSigma1(TWord X) {
 // T1 = h + Σ1(e) + Ch(e, f, g) + K + W[t]; d += T1; h = T1 + Σ0(a) + Maj(a, b, c).
 // The roles of the variables rotate from round to round instead of moving
 // the values: the new e is the old d and the new a the old h.
-#define ROUND(a, b, c, d, e, f, g, h, w, k)  \
+#define ROUND(a, b, c, d, e, f, g, h, w, k)             \
   h += Load(&w) + Word(k) + Ch(e, f, g) + BigSigma1(e); \
-  d += h;                                    \
+  d += h;                                               \
   h += BigSigma0(a) + Maj(a, b, c)
 
-const uint8_t TestDigest1[64] = {0xdd, 0xaf, 0x35, 0xa1, 0x93, 0x61, 0x7a, 0xba, 0xcc, 0x41, 0x73, 0x49, 0xae, 0x20, 0x41, 0x31, 0x12, 0xe6, 0xfa, 0x4e, 0x89, 0xa9, 0x7e, 0xa2, 0x0a, 0x9e, 0xee, 0xe6, 0x4b, 0x55, 0xd3, 0x9a, 0x21, 0x92, 0x99, 0x2a, 0x27, 0x4f, 0xc1, 0xa8, 0x36, 0xba, 0x3c, 0x23, 0xa3, 0xfe, 0xeb, 0xbd, 0x45, 0x4d, 0x44, 0x23, 0x64, 0x3c, 0xe8, 0x0e, 0x2a, 0x9a, 0xc9, 0x4f, 0xa5, 0x4c, 0xa4, 0x9f};
-const uint8_t TestDigest2[64] = {0x8e, 0x95, 0x9b, 0x75, 0xda, 0xe3, 0x13, 0xda, 0x8c, 0xf4, 0xf7, 0x28, 0x14, 0xfc, 0x14, 0x3f, 0x8f, 0x77, 0x79, 0xc6, 0xeb, 0x9f, 0x7f, 0xa1, 0x72, 0x99, 0xae, 0xad, 0xb6, 0x88, 0x90, 0x18, 0x50, 0x1d, 0x28, 0x9e, 0x49, 0x00, 0xf7, 0xe4, 0x33, 0x1b, 0x99, 0xde, 0xc4, 0xb5, 0x43, 0x3a, 0xc7, 0xd3, 0x29, 0xee, 0xb6, 0xdd, 0x26, 0x54, 0x5e, 0x96, 0xe5, 0x5b, 0x87, 0x4b, 0xe9, 0x09};
+const uint8_t TestDigest1[64] = {
+    0xdd, 0xaf, 0x35, 0xa1, 0x93, 0x61, 0x7a, 0xba, 0xcc, 0x41, 0x73, 0x49, 0xae, 0x20, 0x41, 0x31,
+    0x12, 0xe6, 0xfa, 0x4e, 0x89, 0xa9, 0x7e, 0xa2, 0x0a, 0x9e, 0xee, 0xe6, 0x4b, 0x55, 0xd3, 0x9a,
+    0x21, 0x92, 0x99, 0x2a, 0x27, 0x4f, 0xc1, 0xa8, 0x36, 0xba, 0x3c, 0x23, 0xa3, 0xfe, 0xeb, 0xbd,
+    0x45, 0x4d, 0x44, 0x23, 0x64, 0x3c, 0xe8, 0x0e, 0x2a, 0x9a, 0xc9, 0x4f, 0xa5, 0x4c, 0xa4, 0x9f};
+const uint8_t TestDigest2[64] = {
+    0x8e, 0x95, 0x9b, 0x75, 0xda, 0xe3, 0x13, 0xda, 0x8c, 0xf4, 0xf7, 0x28, 0x14, 0xfc, 0x14, 0x3f,
+    0x8f, 0x77, 0x79, 0xc6, 0xeb, 0x9f, 0x7f, 0xa1, 0x72, 0x99, 0xae, 0xad, 0xb6, 0x88, 0x90, 0x18,
+    0x50, 0x1d, 0x28, 0x9e, 0x49, 0x00, 0xf7, 0xe4, 0x33, 0x1b, 0x99, 0xde, 0xc4, 0xb5, 0x43, 0x3a,
+    0xc7, 0xd3, 0x29, 0xee, 0xb6, 0xdd, 0x26, 0x54, 0x5e, 0x96, 0xe5, 0x5b, 0x87, 0x4b, 0xe9, 0x09};
 
 bool ClassSelfTest() {
   THashSHA512 Hash;
@@ -79,7 +92,9 @@ bool ClassSelfTest() {
   Hash.Final(Digest);
   const bool First = std::memcmp(Digest, TestDigest1, sizeof(Digest)) == 0;
   Hash.Init();
-  Hash.UpdateStr(std::string_view("abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu"));
+  Hash.UpdateStr(
+      std::string_view("abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjkl"
+                       "mnopqklmnopqrlmnopqrsmnopqrstnopqrstu"));
   Hash.Final(Digest);
   const bool Second = std::memcmp(Digest, TestDigest2, sizeof(Digest)) == 0;
   return First && Second;
@@ -199,15 +214,7 @@ THashSHA512Base::~THashSHA512Base() {
 }
 
 void THashSHA512Base::Burn() {
-  // Run from the destructor too, where stores to the dying object could be
-  // dropped as dead: the plain stores come before the calls to WipeBytes,
-  // which the compiler must assume read them.
-  fInitialized = false;
-  LenHi = 0;
-  LenLo = 0;
-  Index = 0;
-  WipeBytes(CurrentHash, sizeof(CurrentHash));
-  WipeBytes(HashBuffer, sizeof(HashBuffer));
+  WipeHashState(fInitialized, LenHi, LenLo, Index, CurrentHash, HashBuffer);
 }
 
 void THashSHA512Base::Update(const void* Buffer, uint32_t Size) {
@@ -217,23 +224,7 @@ void THashSHA512Base::Update(const void* Buffer, uint32_t Size) {
   const uint64_t Bits = uint64_t(Size) << 3;
   LenLo += Bits;
   if (LenLo < Bits) ++LenHi;
-  const uint8_t* Bytes = static_cast<const uint8_t*>(Buffer);
-  while (Size > 0) {
-    const uint32_t Room = 128 - Index;
-    if (Size < Room) {
-      std::memcpy(HashBuffer + Index, Bytes, Size);
-      Index += Size;
-      return;
-    }
-    if (Index == 0) {
-      std::memcpy(HashBuffer, Bytes, 128);  // a whole block: a copy of known size
-    } else {
-      std::memcpy(HashBuffer + Index, Bytes, Room);
-    }
-    Bytes += Room;
-    Size -= Room;
-    CompressBlock();
-  }
+  AbsorbBytes(HashBuffer, Index, Buffer, Size, [this] { CompressBlock(); });
 }
 
 void THashSHA512Base::CompressBlock() {
