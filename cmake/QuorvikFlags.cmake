@@ -10,6 +10,9 @@ if(WIN32)
   # A Delphi-built host calls with the stack aligned to 4 bytes only, so no
   # function may assume more on entry.
   add_compile_options(-msse2 -mfpmath=387 -mincoming-stack-boundary=2)
+  # Every function and datum in a section of its own, so that the DLL's
+  # link (--gc-sections) keeps only what its exports reach.
+  add_compile_options(-ffunction-sections -fdata-sections)
   add_link_options(-static -static-libgcc -static-libstdc++)
   # Reproducible images: no time stamp in the PE header.
   add_link_options(-Wl,--no-insert-timestamp)
