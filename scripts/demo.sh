@@ -21,7 +21,6 @@ cmake --build --preset win32 -j "$(nproc)" >"build/demo-build-win32.log" 2>&1 \
   || { tail -n 30 build/demo-build-win32.log; echo "demo: the win32 build failed"; exit 1; }
 
 LIST_MAKER="$ROOT/build/native/tools/quorvik-list"
-HOST="$ROOT/build/win32/tools/verify-host.exe"
 DLL="$ROOT/build/win32/Quorvik.dll"
 ISCC="$ROOT/node_modules/innosetup/bin/ISCC.exe"
 EXAMPLE="$ROOT/inno/examples/VerifyInstall.iss"
@@ -56,16 +55,8 @@ trap 'wineserver -k 2>/dev/null || true' EXIT
 # The sample payload and its list, made on this machine the way a setup
 # author makes one on the build machine.
 PAYLOAD="$DEMO/payload"
-if [ -f "$EXAMPLE" ]; then
-  cp -r "$ROOT/inno/examples/payload" "$PAYLOAD"
-  rm -f "$PAYLOAD/payload.sha256"
-else
-  mkdir -p "$PAYLOAD/docs"
-  printf 'Sample application data\r\n' >"$PAYLOAD/app.dat"
-  printf '[Options]\r\nLanguage=en\r\n' >"$PAYLOAD/settings.ini"
-  printf 'Read me first.\r\n' >"$PAYLOAD/readme.txt"
-  printf 'The guide.\r\n' >"$PAYLOAD/docs/guide.txt"
-fi
+cp -r "$ROOT/inno/examples/payload" "$PAYLOAD"
+rm -f "$PAYLOAD/payload.sha256"
 # One file large enough for several reads of 128 KiB, so that its progress
 # reports show the progress within the file.
 mkdir -p "$PAYLOAD/media"
@@ -80,54 +71,35 @@ printf 'Damaged=1\r\n' >>"$PAYLOAD/settings.ini"
 echo "appended the line Damaged=1 to settings.ini"
 
 APP="$DEMO/app"
-if [ -f "$EXAMPLE" ]; then
-  section "Compiling the example setup $(basename "$EXAMPLE") with the pinned Inno Setup compiler"
-  wine "$ISCC" /Q "/O$(winpath "$DEMO")\\out" /Fsetup \
-    "/DQuorvikDll=$(winpath "$DLL")" "/DPayloadDir=$(winpath "$PAYLOAD")" \
-    "$(winpath "$EXAMPLE")" </dev/null >"$DEMO/compile.txt" 2>&1 \
-    || { show "$DEMO/compile.txt"; echo "demo: the example does not compile"; exit 1; }
-  echo "made $DEMO/out/setup.exe"
+section "Compiling the example setup $(basename "$EXAMPLE") with the pinned Inno Setup compiler"
+wine "$ISCC" /Q "/O$(winpath "$DEMO")\\out" /Fsetup \
+  "/DQuorvikDll=$(winpath "$DLL")" "/DPayloadDir=$(winpath "$PAYLOAD")" \
+  "$(winpath "$EXAMPLE")" </dev/null >"$DEMO/compile.txt" 2>&1 \
+  || { show "$DEMO/compile.txt"; echo "demo: the example does not compile"; exit 1; }
+echo "made $DEMO/out/setup.exe"
 
-  section "Running the setup silently: it installs the payload, then verifies it"
-  mkdir -p "$APP"
-  set +e
-  timeout 600 wine "$DEMO/out/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART \
-    "/DIR=$(winpath "$APP")" "/LOG=$(winpath "$DEMO")\\setup.log" \
-    "/out=$(winpath "$DEMO")\\result.txt" </dev/null >"$DEMO/run.txt" 2>&1
-  echo "setup exit status $?"
-  set -e
-  if [ -f "$DEMO/result.txt" ]; then
-    echo "What the setup found (written by the example for unattended runs):"
-    show "$DEMO/result.txt" | sed 's/^/  /'
-  else
-    echo "demo: the setup wrote no result; its log is $DEMO/setup.log"
-    exit 1
-  fi
+section "Running the setup silently: it installs the payload, then verifies it"
+mkdir -p "$APP"
+set +e
+timeout 600 wine "$DEMO/out/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART \
+  "/DIR=$(winpath "$APP")" "/LOG=$(winpath "$DEMO")\\setup.log" \
+  "/out=$(winpath "$DEMO")\\result.txt" </dev/null >"$DEMO/run.txt" 2>&1
+echo "setup exit status $?"
+set -e
+if [ -f "$DEMO/result.txt" ]; then
+  echo "What the setup found (written by the example for unattended runs):"
+  show "$DEMO/result.txt" | sed 's/^/  /'
 else
-  section "Example setup not found: verifying the payload through the DLL directly"
-  mkdir -p "$APP"
-  cp -r "$PAYLOAD/." "$APP/"
-  wine "$HOST" --dll "$(winpath "$DLL")" --log --outcomes-only \
-    "$(winpath "$APP/payload.sha256")" "$(winpath "$APP")" </dev/null | tr -d '\r' || true
-  section "The four digests of readme.txt, by quorvik-list"
-  mkdir -p "$DEMO/one" && cp "$PAYLOAD/readme.txt" "$DEMO/one/"
-  for algo in md5 sha1 sha256 sha512; do
-    "$LIST_MAKER" -q --no-progress -a "$algo" "$DEMO/one" </dev/null | tr -d '\r'
-  done
+  echo "demo: the setup wrote no result; its log is $DEMO/setup.log"
+  exit 1
 fi
 
-# The log is kept aside before the same batch runs once more.
-cp "$APP/Hashes.log" "$DEMO/Hashes.log"
-section "Every report the list progress callback receives for the installed files"
-echo "(the same batch check, run again by verify-host, a small host program that"
-echo " prints each call of the callback; this run writes no log)"
-set +e
-wine "$HOST" --dll "$(winpath "$DLL")" "$(winpath "$APP/payload.sha256")" "$(winpath "$APP")" \
-  </dev/null >"$DEMO/reports.txt" 2>&1
-set -e
-show "$DEMO/reports.txt" | sed 's/^/  /'
+section "Every report the list progress callback received in the setup"
+echo "(the example logs each call of its callback; the setup ran with /LOG)"
+# Log lines begin with the setup's own date and time.
+show "$DEMO/setup.log" | sed -n 's/^.*\(report [0-9]*: \)/  \1/p'
 
 section "Hashes.log, written by the DLL beside the list in the installed folder"
-show "$DEMO/Hashes.log"
+show "$APP/Hashes.log"
 echo
 echo "demo: done; everything it made is in build/demo"

@@ -99,6 +99,9 @@ begin
     whatever goes wrong here stops the verification instead. }
   try
     Reports := Reports + 1;
+    { With /LOG the setup's log shows every report the DLL makes. }
+    Log(Format('report %d: %s, file progress %d, file size %.0f, total %d, done %d, status %d', [
+      Reports, String(Name), FileProgress, FileSize, TotalFiles, FilesDone, Status]));
     if Reports = StopAfter then
       StopButtonClick(StopButton);
     FilesListed := TotalFiles;
