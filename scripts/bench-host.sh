@@ -105,7 +105,7 @@ fi
 # ratio target" and "LABEL ALGO libcrypto EVP MB/s"): our best 32-bit path
 # against libcrypto as is and without SHA extensions. Host rows (figures.txt:
 # "row file ALGO OURS_MS BUILTIN_MS", "row list ALGO OURS_MS LOOP_MS FILES",
-# "row loop ALGO OURS_MS FILES"): built-in time / ours.
+# "row calls ALGO OURS_MS BUILTIN_MS FILES"): built-in time / ours.
 mib=256
 { sed 's/^/mem /' "$memory"; tr -d '\r' <"$figures"; } | awk -v mib="$mib" -v dll="$dll" '
   function row(test, algo, ours, peer, peername, ratio, target) {
@@ -143,9 +143,8 @@ mib=256
     else row("host: GetFileHash, 256 MiB file", $3, $4 " ms", $5 " ms", "built-in", x($5 / $4), x(hosttarget[$3]))
   }
   $1 == "row" && $2 == "list" {
-    loopms = $5
     row("host: CheckHashesFromFile, " $6 " files", $3, $4 " ms", $5 " ms", "built-in loop", x($5 / $4), "-")
   }
-  $1 == "row" && $2 == "loop" {
-    row("host: GetFileHash loop, " $5 " files", $3, $4 " ms", loopms " ms", "built-in loop", x(loopms / $4), "-")
+  $1 == "row" && $2 == "calls" {
+    row("host: the calls alone, " $6 " files", $3, $4 " ms", $5 " ms", "built-in", x($5 / $4), "-")
   }'

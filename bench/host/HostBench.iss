@@ -123,24 +123,10 @@ begin
   Result := True;
 end;
 
-{ SHA-256 of one file by the host's built-in or by GetFileHash. }
-function Sha256Of(Name: String; Ours: Boolean): String;
-var
-  Hash: PAnsiChar;
-begin
-  if not Ours then
-    Result := GetSHA256OfFile(Name)
-  else if GetFileHash(Name, Hash, qhSHA256) = qrOK then
-    Result := String(Hash)
-  else
-    Result := '';
-end;
-
-{ The same checks as CheckHashesFromFile in a script loop: every
-  "HEX *name" line of the list, hashed and compared ignoring case. With the
-  built-in it is what a script does without the DLL; with GetFileHash it
-  shows what the batch call saves or costs beyond the hashing. }
-function ScriptLoop(List, Base: String; Ours: Boolean; var Ok: Integer): Integer;
+{ The same checks as CheckHashesFromFile in a script loop with the host's
+  built-in: every "HEX *name" line of the list, hashed and compared
+  ignoring case. }
+function ScriptLoop(List, Base: String; var Ok: Integer): Integer;
 var
   Lines: TArrayOfString;
   I, P: Integer;
@@ -153,8 +139,29 @@ begin
     P := Pos(' *', Lines[I]);
     if P > 0 then
       if CompareText(Copy(Lines[I], 1, P - 1),
-                     Sha256Of(Base + '\' + Copy(Lines[I], P + 2, Length(Lines[I])), Ours)) = 0 then
+                     GetSHA256OfFile(Base + '\' + Copy(Lines[I], P + 2, Length(Lines[I])))) = 0 then
         Ok := Ok + 1;
+  end;
+  Result := Elapsed(Start);
+end;
+
+{ The digest calls alone: one SHA-256 per file of small\ by the built-in
+  or by GetFileHash, names made from the index (the fixtures are f00000.bin
+  and on), nothing compared. It tells the cost of a call from that of the
+  script or the batch around it. }
+function CallLoop(Base: String; Files: Integer; Ours: Boolean): Integer;
+var
+  Hash: PAnsiChar;
+  I: Integer;
+  Start: DWORD;
+  Digest: String;
+begin
+  Start := GetTickCount;
+  for I := 0 to Files - 1 do begin
+    if Ours then
+      GetFileHash(Base + Format('\f%.5d.bin', [I]), Hash, qhSHA256)
+    else
+      Digest := GetSHA256OfFile(Base + Format('\f%.5d.bin', [I]));
   end;
   Result := Elapsed(Start);
 end;
@@ -183,18 +190,14 @@ begin
       Emit(Format('fail CheckHashesFromFile: %d outcomes, %d OK, %d files', [Outcomes, OutcomesOk, Files]));
     end;
   end;
-  T := ScriptLoop(List, Base, False, LoopOk);
+  T := ScriptLoop(List, Base, LoopOk);
   if LoopOk <> Files then begin
     Failures := Failures + 1;
     Emit(Format('fail script loop: %d OK of %d files', [LoopOk, Files]));
   end;
   Emit(Format('row list SHA-256 %d %d %d', [Best, T, Files]));
-  T := ScriptLoop(List, Base, True, LoopOk);
-  if LoopOk <> Files then begin
-    Failures := Failures + 1;
-    Emit(Format('fail GetFileHash loop: %d OK of %d files', [LoopOk, Files]));
-  end;
-  Emit(Format('row loop SHA-256 %d %d', [T, Files]));
+  T := CallLoop(Base, Files, False);
+  Emit(Format('row calls SHA-256 %d %d %d', [CallLoop(Base, Files, True), T, Files]));
 end;
 
 function InitializeSetup: Boolean;
