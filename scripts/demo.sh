@@ -49,7 +49,7 @@ fi
 wineserver -w
 [ -f "$WINEPREFIX/system.reg" ] || { echo "demo: Wine could not make its prefix"; exit 1; }
 # One server for all the runs that follow.
-wineserver -p
+wineserver -p </dev/null >/dev/null 2>&1
 trap 'wineserver -k 2>/dev/null || true' EXIT
 
 # The sample payload and its list, made on this machine the way a setup

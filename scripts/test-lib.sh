@@ -8,7 +8,9 @@ build() {
 }
 
 # wine_prefix BUILD_DIR: makes the build folder's Wine prefix once and keeps
-# a persistent wineserver for it while the step runs.
+# a persistent wineserver for it while the step runs. The server's output
+# goes nowhere: it outlives the command that starts it and would otherwise
+# hold the caller's pipes open.
 wine_prefix() {
   export WINEPREFIX="$1/wineprefix"
   export WINEDEBUG=-all
@@ -17,6 +19,6 @@ wine_prefix() {
     wineboot -i >/dev/null 2>&1
     wineserver -w
   fi
-  wineserver -p
+  wineserver -p </dev/null >/dev/null 2>&1
   trap 'WINEPREFIX='"$WINEPREFIX"' wineserver -k 2>/dev/null || true' EXIT
 }

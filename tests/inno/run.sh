@@ -63,7 +63,7 @@ fi
 # prefix uses its null graphics driver.
 wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
 if [ "${own_server:-0}" = 1 ]; then
-  wineserver -p
+  wineserver -p </dev/null >/dev/null 2>&1
   trap 'wineserver -k 2>/dev/null || true' EXIT
 fi
 
