@@ -108,30 +108,42 @@ TSha512Block Sha512Block = Sha512Resolve;
 
 std::vector<TBlockPath> BlockPaths(THashAlgo Algo) {
   switch (Algo) {
-    case THashAlgo::MD5: return List(Md5Paths);
-    case THashAlgo::SHA1: return List(Sha1Paths);
-    case THashAlgo::SHA256: return List(Sha256Paths);
-    case THashAlgo::SHA512: return List(Sha512Paths);
+    case THashAlgo::MD5:
+      return List(Md5Paths);
+    case THashAlgo::SHA1:
+      return List(Sha1Paths);
+    case THashAlgo::SHA256:
+      return List(Sha256Paths);
+    case THashAlgo::SHA512:
+      return List(Sha512Paths);
   }
   return {};
 }
 
 const char* ActiveBlockPath(THashAlgo Algo) {
   switch (Algo) {
-    case THashAlgo::MD5: return Active(Md5Paths, Md5Block, &Md5Resolve);
-    case THashAlgo::SHA1: return Active(Sha1Paths, Sha1Block, &Sha1Resolve);
-    case THashAlgo::SHA256: return Active(Sha256Paths, Sha256Block, &Sha256Resolve);
-    case THashAlgo::SHA512: return Active(Sha512Paths, Sha512Block, &Sha512Resolve);
+    case THashAlgo::MD5:
+      return Active(Md5Paths, Md5Block, &Md5Resolve);
+    case THashAlgo::SHA1:
+      return Active(Sha1Paths, Sha1Block, &Sha1Resolve);
+    case THashAlgo::SHA256:
+      return Active(Sha256Paths, Sha256Block, &Sha256Resolve);
+    case THashAlgo::SHA512:
+      return Active(Sha512Paths, Sha512Block, &Sha512Resolve);
   }
   return "";
 }
 
 bool ForceBlockPath(THashAlgo Algo, const char* Name) {
   switch (Algo) {
-    case THashAlgo::MD5: return Force(Md5Paths, Md5Block, &Md5Resolve, Name);
-    case THashAlgo::SHA1: return Force(Sha1Paths, Sha1Block, &Sha1Resolve, Name);
-    case THashAlgo::SHA256: return Force(Sha256Paths, Sha256Block, &Sha256Resolve, Name);
-    case THashAlgo::SHA512: return Force(Sha512Paths, Sha512Block, &Sha512Resolve, Name);
+    case THashAlgo::MD5:
+      return Force(Md5Paths, Md5Block, &Md5Resolve, Name);
+    case THashAlgo::SHA1:
+      return Force(Sha1Paths, Sha1Block, &Sha1Resolve, Name);
+    case THashAlgo::SHA256:
+      return Force(Sha256Paths, Sha256Block, &Sha256Resolve, Name);
+    case THashAlgo::SHA512:
+      return Force(Sha512Paths, Sha512Block, &Sha512Resolve, Name);
   }
   return false;
 }

@@ -16,8 +16,8 @@ constexpr uint32_t Leaf7EbxAvx2 = 1u << 5;
 constexpr uint32_t Leaf7EbxAvx512F = 1u << 16;
 constexpr uint32_t Leaf7EbxSha = 1u << 29;
 constexpr uint32_t Leaf7EbxAvx512VL = 1u << 31;
-constexpr uint64_t Xcr0SseYmm = 0x06;         // XMM and the upper halves of YMM
-constexpr uint64_t Xcr0OpmaskZmm = 0xe0;      // opmask, ZMM0-15 upper halves, ZMM16-31
+constexpr uint64_t Xcr0SseYmm = 0x06;     // XMM and the upper halves of YMM
+constexpr uint64_t Xcr0OpmaskZmm = 0xe0;  // opmask, ZMM0-15 upper halves, ZMM16-31
 
 TCpuIdWords ReadCpuIdWords() {
   TCpuIdWords Words{};
@@ -63,8 +63,8 @@ uint32_t DecodeCpuFeatures(const TCpuIdWords& Words) {
   if (Leaf7 & Leaf7EbxSha) Features |= CpuFeature::SHA;
 
   // Without OSXSAVE, XCR0 was not read and tells nothing: no AVX at all.
-  const bool OsSavesYmm = (Words.Leaf1Ecx & Leaf1EcxOsxsave) &&
-                          (Words.Xcr0 & Xcr0SseYmm) == Xcr0SseYmm;
+  const bool OsSavesYmm =
+      (Words.Leaf1Ecx & Leaf1EcxOsxsave) && (Words.Xcr0 & Xcr0SseYmm) == Xcr0SseYmm;
   if (!OsSavesYmm || !(Words.Leaf1Ecx & Leaf1EcxAvx)) return Features;
   Features |= CpuFeature::AVX;
   if (Leaf7 & Leaf7EbxAvx2) Features |= CpuFeature::AVX2;

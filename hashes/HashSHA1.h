@@ -21,9 +21,9 @@ class THashSHA1 : public THashComponent {
   static const THashClass& ClassInfo();
 
  protected:
-  uint32_t LenHi = 0;  // message bits absorbed, high word
-  uint32_t LenLo = 0;  // and low word
-  uint32_t Index = 0;  // bytes waiting in HashBuffer
+  uint32_t LenHi = 0;            // message bits absorbed, high word
+  uint32_t LenLo = 0;            // and low word
+  uint32_t Index = 0;            // bytes waiting in HashBuffer
   uint32_t CurrentHash[5] = {};  // H0 to H4, as numbers
   uint8_t HashBuffer[64] = {};
 

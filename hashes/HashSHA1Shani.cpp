@@ -47,15 +47,19 @@ void Sha1BlockShani(uint32_t State[5], const uint8_t Block[64]) {
   // Big-endian words with the first in the top dword: reverse all 16 bytes.
   const __m128i Reverse = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
 
-  const __m128i Abcd0 = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(State)), 0x1b);
+  const __m128i Abcd0 =
+      _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(State)), 0x1b);
   const __m128i E0 = _mm_set_epi32(static_cast<int>(State[4]), 0, 0, 0);
   __m128i Abcd = Abcd0;
   __m128i Prev;
 
   __m128i M0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block)), Reverse);
-  __m128i M1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16)), Reverse);
-  __m128i M2 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 32)), Reverse);
-  __m128i M3 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 48)), Reverse);
+  __m128i M1 =
+      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16)), Reverse);
+  __m128i M2 =
+      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 32)), Reverse);
+  __m128i M3 =
+      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 48)), Reverse);
 
   FirstRounds(Abcd, Prev, E0, M0);  // steps 0-3
   FourRounds<0>(Abcd, Prev, M1);

@@ -59,9 +59,12 @@ void Sha256BlockShani(uint32_t State[8], const uint8_t Block[64]) {
   __m128i Cdgh = _mm_blend_epi16(Hgfe, Badc, 0xf0);
 
   __m128i M0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block)), ByteSwap);
-  __m128i M1 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16)), ByteSwap);
-  __m128i M2 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 32)), ByteSwap);
-  __m128i M3 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 48)), ByteSwap);
+  __m128i M1 =
+      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16)), ByteSwap);
+  __m128i M2 =
+      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 32)), ByteSwap);
+  __m128i M3 =
+      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 48)), ByteSwap);
 
   FourRounds(Abef, Cdgh, M0, 0);
   FourRounds(Abef, Cdgh, M1, 1);

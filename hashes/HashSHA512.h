@@ -17,9 +17,9 @@ class THashSHA512Base : public THashComponent {
  protected:
   THashSHA512Base() = default;
 
-  uint64_t LenHi = 0;  // message bits absorbed, high half of 128
-  uint64_t LenLo = 0;  // and low half
-  uint32_t Index = 0;  // bytes waiting in HashBuffer
+  uint64_t LenHi = 0;            // message bits absorbed, high half of 128
+  uint64_t LenLo = 0;            // and low half
+  uint32_t Index = 0;            // bytes waiting in HashBuffer
   uint64_t CurrentHash[8] = {};  // H0 to H7, as numbers
   uint8_t HashBuffer[128] = {};
 

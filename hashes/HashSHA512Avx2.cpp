@@ -14,13 +14,18 @@ inline __m128i Xor(__m128i X, __m128i Y) { return _mm_xor_si128(X, Y); }
 // Rotation right of the low lane by Na and of the high lane by Ne.
 template <int Na, int Ne>
 inline __m128i RotatePair(__m128i X) {
-  return Xor(_mm_srlv_epi64(X, _mm_set_epi64x(Ne, Na)), _mm_sllv_epi64(X, _mm_set_epi64x(64 - Ne, 64 - Na)));
+  return Xor(_mm_srlv_epi64(X, _mm_set_epi64x(Ne, Na)),
+             _mm_sllv_epi64(X, _mm_set_epi64x(64 - Ne, 64 - Na)));
 }
 
 template <int N>
-inline __m128i Right(__m128i X) { return _mm_srli_epi64(X, N); }
+inline __m128i Right(__m128i X) {
+  return _mm_srli_epi64(X, N);
+}
 template <int N>
-inline __m128i Left(__m128i X) { return _mm_slli_epi64(X, N); }
+inline __m128i Left(__m128i X) {
+  return _mm_slli_epi64(X, N);
+}
 
 inline __m128i SmallSigma0(__m128i X) {  // ROTR 1, 8, SHR 7
   return Xor(Xor(Xor(Right<1>(X), Left<63>(X)), Xor(Right<8>(X), Left<56>(X))), Right<7>(X));
@@ -36,7 +41,8 @@ inline __m128i SmallSigma1(__m128i X) {  // ROTR 19, 61, SHR 6
 // ROTR 23 x)), the rotations need two registers where side by side they
 // need six, which 32-bit code only has by spilling into the round's path.
 inline void RoundTerms(__m128i P0, __m128i P1, __m128i P2, __m128i& Ua, __m128i& Ue) {
-  const __m128i Sigma = RotatePair<28, 14>(Xor(P0, RotatePair<6, 4>(Xor(P0, RotatePair<5, 23>(P0)))));
+  const __m128i Sigma =
+      RotatePair<28, 14>(Xor(P0, RotatePair<6, 4>(Xor(P0, RotatePair<5, 23>(P0)))));
   const __m128i X12 = Xor(P1, P2);
   const __m128i Maj = Xor(P1, _mm_and_si128(Xor(P0, P1), X12));
   const __m128i Ch = Xor(P2, _mm_and_si128(P0, X12));

@@ -15,13 +15,17 @@ constexpr int Choose = 0xca;    // x ? y : z
 constexpr int Majority = 0xe8;  // at least two of x, y, z
 
 template <int Na, int Ne>
-inline __m128i RotatePair(__m128i X) { return _mm_rorv_epi64(X, _mm_set_epi64x(Ne, Na)); }
+inline __m128i RotatePair(__m128i X) {
+  return _mm_rorv_epi64(X, _mm_set_epi64x(Ne, Na));
+}
 
 inline __m128i SmallSigma0(__m128i X) {  // ROTR 1, 8, SHR 7
-  return _mm_ternarylogic_epi64(_mm_ror_epi64(X, 1), _mm_ror_epi64(X, 8), _mm_srli_epi64(X, 7), Xor3);
+  return _mm_ternarylogic_epi64(_mm_ror_epi64(X, 1), _mm_ror_epi64(X, 8), _mm_srli_epi64(X, 7),
+                                Xor3);
 }
 inline __m128i SmallSigma1(__m128i X) {  // ROTR 19, 61, SHR 6
-  return _mm_ternarylogic_epi64(_mm_ror_epi64(X, 19), _mm_ror_epi64(X, 61), _mm_srli_epi64(X, 6), Xor3);
+  return _mm_ternarylogic_epi64(_mm_ror_epi64(X, 19), _mm_ror_epi64(X, 61), _mm_srli_epi64(X, 6),
+                                Xor3);
 }
 
 // {Σ0(a), Σ1(e)} from {a, e}: ROTR 28, 34, 39 and ROTR 14, 18, 41; Maj of
@@ -48,9 +52,9 @@ inline void ClearRegisters() {
       "vpxord %%xmm24, %%xmm24, %%xmm24\n\tvpxord %%xmm25, %%xmm25, %%xmm25\n\t"
       "vpxord %%xmm26, %%xmm26, %%xmm26\n\tvpxord %%xmm27, %%xmm27, %%xmm27\n\t"
       "vpxord %%xmm28, %%xmm28, %%xmm28\n\tvpxord %%xmm29, %%xmm29, %%xmm29\n\t"
-      "vpxord %%xmm30, %%xmm30, %%xmm30\n\tvpxord %%xmm31, %%xmm31, %%xmm31"
-      ::: "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23",
-          "xmm24", "xmm25", "xmm26", "xmm27", "xmm28", "xmm29", "xmm30", "xmm31");
+      "vpxord %%xmm30, %%xmm30, %%xmm30\n\tvpxord %%xmm31, %%xmm31, %%xmm31" ::
+          : "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm24",
+            "xmm25", "xmm26", "xmm27", "xmm28", "xmm29", "xmm30", "xmm31");
 #endif
 }
 

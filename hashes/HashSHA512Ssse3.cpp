@@ -11,9 +11,13 @@ namespace {
 // Rotations become two shifts whose results share no bit, so the three
 // rotations of each σ and Σ are one xor of their six shifts.
 template <int N>
-inline __m128i Right(__m128i X) { return _mm_srli_epi64(X, N); }
+inline __m128i Right(__m128i X) {
+  return _mm_srli_epi64(X, N);
+}
 template <int N>
-inline __m128i Left(__m128i X) { return _mm_slli_epi64(X, N); }
+inline __m128i Left(__m128i X) {
+  return _mm_slli_epi64(X, N);
+}
 inline __m128i Xor(__m128i X, __m128i Y) { return _mm_xor_si128(X, Y); }
 
 inline __m128i BigSigma0(__m128i X) {  // ROTR 28, 34, 39

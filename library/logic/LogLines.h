@@ -15,8 +15,8 @@ struct TLocalTime {
 // The time settings of the locale read when the library was loaded.
 struct TTimeSettings {
   std::u16string Separator = u":";
-  bool LeadingZero = true;     // hour in two digits
-  bool TwelveHour = false;     // 12, 1, ..., 11 and a designator
+  bool LeadingZero = true;       // hour in two digits
+  bool TwelveHour = false;       // 12, 1, ..., 11 and a designator
   bool DesignatorFirst = false;  // designator before the hour
   std::u16string AM = u"AM";
   std::u16string PM = u"PM";

@@ -19,5 +19,4 @@ bool CallCheckProgress(const TCallbackPair& Callback, const char* Name, int32_t 
 // List progress callback of CheckHashesFromFile: (Name in EDX, FileProgress
 // in ECX, FileSize 12-byte slot, TotalFiles, FilesDone, Status).
 bool CallListProgress(const TCallbackPair& Callback, const char* Name, int32_t FileProgress,
-                      long double FileSize, int32_t TotalFiles, int32_t FilesDone,
-                      int32_t Status);
+                      long double FileSize, int32_t TotalFiles, int32_t FilesDone, int32_t Status);

@@ -52,7 +52,9 @@ __attribute__((noinline)) void ProbeSkew(void*, const uint8_t*) {
 }
 #else
 // 64-bit code has no such host; the paths are called the ordinary way.
-void CallFromSkewedStack(TAnyBlock Fn, void* State, const uint8_t* Block, uint32_t) { Fn(State, Block); }
+void CallFromSkewedStack(TAnyBlock Fn, void* State, const uint8_t* Block, uint32_t) {
+  Fn(State, Block);
+}
 const uint32_t Skews[] = {0};
 #endif
 
@@ -61,9 +63,9 @@ struct TCase {
   THashAlgo Algo;
   uint32_t StateSize;  // bytes
   uint32_t BlockSize;
-  bool BigEndian;      // digest words most significant byte first
+  bool BigEndian;  // digest words most significant byte first
   uint32_t WordSize;
-  const char* Iv;      // state words as the digest would show them
+  const char* Iv;  // state words as the digest would show them
   const char* AbcDigest;
 };
 
@@ -118,20 +120,28 @@ std::vector<uint8_t> AbcBlock(const TCase& Case) {
 
 TAnyBlock ActivePointer(THashAlgo Algo) {
   switch (Algo) {
-    case THashAlgo::MD5: return reinterpret_cast<TAnyBlock>(Md5Block);
-    case THashAlgo::SHA1: return reinterpret_cast<TAnyBlock>(Sha1Block);
-    case THashAlgo::SHA256: return reinterpret_cast<TAnyBlock>(Sha256Block);
-    case THashAlgo::SHA512: return reinterpret_cast<TAnyBlock>(Sha512Block);
+    case THashAlgo::MD5:
+      return reinterpret_cast<TAnyBlock>(Md5Block);
+    case THashAlgo::SHA1:
+      return reinterpret_cast<TAnyBlock>(Sha1Block);
+    case THashAlgo::SHA256:
+      return reinterpret_cast<TAnyBlock>(Sha256Block);
+    case THashAlgo::SHA512:
+      return reinterpret_cast<TAnyBlock>(Sha512Block);
   }
   return nullptr;
 }
 
 TAnyBlock PortableBlock(THashAlgo Algo) {
   switch (Algo) {
-    case THashAlgo::MD5: return reinterpret_cast<TAnyBlock>(Md5BlockPortable);
-    case THashAlgo::SHA1: return reinterpret_cast<TAnyBlock>(Sha1BlockPortable);
-    case THashAlgo::SHA256: return reinterpret_cast<TAnyBlock>(Sha256BlockPortable);
-    case THashAlgo::SHA512: return reinterpret_cast<TAnyBlock>(Sha512BlockPortable);
+    case THashAlgo::MD5:
+      return reinterpret_cast<TAnyBlock>(Md5BlockPortable);
+    case THashAlgo::SHA1:
+      return reinterpret_cast<TAnyBlock>(Sha1BlockPortable);
+    case THashAlgo::SHA256:
+      return reinterpret_cast<TAnyBlock>(Sha256BlockPortable);
+    case THashAlgo::SHA512:
+      return reinterpret_cast<TAnyBlock>(Sha512BlockPortable);
   }
   return nullptr;
 }

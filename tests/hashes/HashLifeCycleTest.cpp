@@ -54,9 +54,9 @@ TEST(HashLifeCycle, MisuseRaisesAndChangesNothing) {
       ExpectNotInitialized([&] { Hash->UpdateStr(std::string_view()); }, "UpdateStr of \"\"");
       std::memset(Digest, 0xa5, sizeof(Digest));
       ExpectNotInitialized([&] { Hash->Final(Digest); }, "Final");
-      EXPECT_TRUE(std::all_of(std::begin(Digest), std::end(Digest),
-                              [](uint8_t B) { return B == 0xa5; }))
-          << "Final wrote to the caller's buffer";
+      EXPECT_TRUE(std::all_of(std::begin(Digest), std::end(Digest), [](uint8_t B) {
+        return B == 0xa5;
+      })) << "Final wrote to the caller's buffer";
       EXPECT_TRUE(AllZero(Case.Fields(*Hash)));
       Hash->Init();
       AbsorbSome(*Hash, Case);
@@ -128,8 +128,8 @@ TEST(HashLifeCycle, FinalWritesExactlyTheDigestSize) {
     std::memset(Out, 0xa5, sizeof(Out));
     Hash->Init();
     Hash->Final(Out);
-    EXPECT_TRUE(std::all_of(Out + Case.DigestSize, std::end(Out),
-                            [](uint8_t B) { return B == 0xa5; }));
+    EXPECT_TRUE(
+        std::all_of(Out + Case.DigestSize, std::end(Out), [](uint8_t B) { return B == 0xa5; }));
     EXPECT_EQ(Hash->GetHashSize(), static_cast<int>(8 * Case.DigestSize));
   });
 }

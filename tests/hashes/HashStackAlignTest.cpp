@@ -17,14 +17,14 @@ __asm__(
     "QuorvikCallMisaligned:\n"
     "  pushl %ebp\n"
     "  movl %esp, %ebp\n"
-    "  movl 8(%ebp), %eax\n"    // Fn
-    "  movl 12(%ebp), %ecx\n"   // Arg
-    "  movl 16(%ebp), %edx\n"   // Offset
+    "  movl 8(%ebp), %eax\n"   // Fn
+    "  movl 12(%ebp), %ecx\n"  // Arg
+    "  movl 16(%ebp), %edx\n"  // Offset
     "  andl $-16, %esp\n"
     "  subl $32, %esp\n"
-    "  addl %edx, %esp\n"       // ESP mod 16 = Offset
-    "  movl %ecx, (%esp)\n"     // the argument, without moving ESP
-    "  movl 20(%ebp), %edx\n"   // Esp
+    "  addl %edx, %esp\n"      // ESP mod 16 = Offset
+    "  movl %ecx, (%esp)\n"    // the argument, without moving ESP
+    "  movl 20(%ebp), %edx\n"  // Esp
     "  movl %esp, (%edx)\n"
     "  call *%eax\n"
     "  movl %ebp, %esp\n"

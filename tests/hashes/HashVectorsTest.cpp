@@ -68,9 +68,8 @@ TEST(HashVectors, PublishedExamples) {
     SCOPED_TRACE(std::string(Case.Name) + " of \"" + V.Text + "\" x" + std::to_string(V.Repeat));
     std::string Msg;
     for (uint32_t i = 0; i < V.Repeat; ++i) Msg += V.Text;
-    ForEachPath(V.Algo, [&](const char*) {
-      CheckMessage(Case, AsBytes(Msg), FromHex(V.Digest), Rng);
-    });
+    ForEachPath(V.Algo,
+                [&](const char*) { CheckMessage(Case, AsBytes(Msg), FromHex(V.Digest), Rng); });
   }
 }
 

@@ -1,10 +1,9 @@
-#include "DigestText.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "DigestText.h"
 #include "HashMD5.h"
 #include "HashSHA1.h"
 #include "HashSHA256.h"

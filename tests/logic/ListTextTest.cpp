@@ -1,5 +1,3 @@
-#include "ListText.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +6,7 @@
 #include <vector>
 
 #include "HashTypes.h"
+#include "ListText.h"
 #include "PathNames.h"
 #include "PortableDecode.h"
 
@@ -258,8 +257,10 @@ TEST(ListText, OddInputsReadAsFewOrNoLines) {
       {"odd byte dropped, LE", {0xFF, 0xFE, 0x61, 0x00, 0x62, 0x00, 0x63}, {u"ab"}},
       {"odd byte dropped, BE", {0xFE, 0xFF, 0x00, 0x61, 0x00, 0x62, 0x00}, {u"ab"}},
       {"UTF-16 without a mark is ANSI up to its first zero byte",
-       AsUtf16(u"D41D8CD98F00B204E9800998ECF8427E *a\r\n", false), {u"D"}},
-      {"valid UTF-8 after the mark", Concat({0xEF, 0xBB, 0xBF}, Entry),
+       AsUtf16(u"D41D8CD98F00B204E9800998ECF8427E *a\r\n", false),
+       {u"D"}},
+      {"valid UTF-8 after the mark",
+       Concat({0xEF, 0xBB, 0xBF}, Entry),
        {u"D41D8CD98F00B204E9800998ECF8427E *a"}},
       {"invalid UTF-8: overlong NUL", Concat({0xEF, 0xBB, 0xBF}, Concat({0xC0, 0x80}, Entry)), {}},
       {"invalid UTF-8: cut off at the end", Concat({0xEF, 0xBB, 0xBF}, AsAnsi(u"a\xE2\x82")), {}},

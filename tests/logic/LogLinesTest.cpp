@@ -1,9 +1,9 @@
-#include "LogLines.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
+
+#include "LogLines.h"
 
 namespace {
 
@@ -49,13 +49,23 @@ TEST(LogLines, WorkedExampleCharacterForCharacter) {
   Log.AddSummary(5, 5);
 
   EXPECT_EQ(Stamps.Calls(), 6u);
-  EXPECT_EQ(Log.Text(),
-            u"[19.12.2024 05:13:07]:  [C:\\Data\\empty.txt]  Expected Hash:  [D41D8CD98F00B204E9800998ECF8427E]  Calculated Hash:  [D41D8CD98F00B204E9800998ECF8427E]  Status:  [Hash OK]\r\n"
-            u"[19.12.2024 05:13:07]:  [C:\\Data\\docs\\abc.txt]  Expected Hash:  [900150983cd24fb0d6963f7d28e17f72]  Calculated Hash:  [900150983CD24FB0D6963F7D28E17F72]  Status:  [Hash OK]\r\n"
-            u"[19.12.2024 05:13:07]:  [C:\\Data\\b.txt]  Expected Hash:  [0CC175B9C0F1B6A831C399E269772661]  Calculated Hash:  [92EB5FFEE6AE2FEC3AD71C777531578F]  Status:  [Bad File Hash]\r\n"
-            u"[19.12.2024 05:13:08]:  [C:\\Data\\missing.txt]  Expected Hash:  [0CC175B9C0F1B6A831C399E269772661]  Calculated Hash:  [Null]  Status:  [File Not Found]\r\n"
-            u"[19.12.2024 05:13:08]:  [C:\\Data\\locked.dat]  Expected Hash:  [D41D8CD98F00B204E9800998ECF8427E]  Calculated Hash:  [Null]  Status:  [Error General]\r\n"
-            u"[19.12.2024 05:13:08]:  Total Files:  5  Files Processed:  5  Ok:  2  Missing:  1  Bad:  1\r\n");
+  EXPECT_EQ(
+      Log.Text(),
+      u"[19.12.2024 05:13:07]:  [C:\\Data\\empty.txt]  Expected Hash:  "
+      u"[D41D8CD98F00B204E9800998ECF8427E]  Calculated Hash:  [D41D8CD98F00B204E9800998ECF8427E]  "
+      u"Status:  [Hash OK]\r\n"
+      u"[19.12.2024 05:13:07]:  [C:\\Data\\docs\\abc.txt]  Expected Hash:  "
+      u"[900150983cd24fb0d6963f7d28e17f72]  Calculated Hash:  [900150983CD24FB0D6963F7D28E17F72]  "
+      u"Status:  [Hash OK]\r\n"
+      u"[19.12.2024 05:13:07]:  [C:\\Data\\b.txt]  Expected Hash:  "
+      u"[0CC175B9C0F1B6A831C399E269772661]  Calculated Hash:  [92EB5FFEE6AE2FEC3AD71C777531578F]  "
+      u"Status:  [Bad File Hash]\r\n"
+      u"[19.12.2024 05:13:08]:  [C:\\Data\\missing.txt]  Expected Hash:  "
+      u"[0CC175B9C0F1B6A831C399E269772661]  Calculated Hash:  [Null]  Status:  [File Not Found]\r\n"
+      u"[19.12.2024 05:13:08]:  [C:\\Data\\locked.dat]  Expected Hash:  "
+      u"[D41D8CD98F00B204E9800998ECF8427E]  Calculated Hash:  [Null]  Status:  [Error General]\r\n"
+      u"[19.12.2024 05:13:08]:  Total Files:  5  Files Processed:  5  Ok:  2  Missing:  1  Bad:  "
+      u"1\r\n");
   EXPECT_EQ(Log.Lines().size(), 6u);
 }
 
@@ -67,14 +77,18 @@ TEST(LogLines, StoppedBatchAndEmptyList) {
   Stopped.AddInterruption();
   Stopped.AddSummary(5, 1);
   EXPECT_EQ(Stopped.Text(),
-            u"[19.12.2024 05:13:07]:  [C:\\Data\\empty.txt]  Expected Hash:  [D41D8CD98F00B204E9800998ECF8427E]  Calculated Hash:  [D41D8CD98F00B204E9800998ECF8427E]  Status:  [Hash OK]\r\n"
+            u"[19.12.2024 05:13:07]:  [C:\\Data\\empty.txt]  Expected Hash:  "
+            u"[D41D8CD98F00B204E9800998ECF8427E]  Calculated Hash:  "
+            u"[D41D8CD98F00B204E9800998ECF8427E]  Status:  [Hash OK]\r\n"
             u"[19.12.2024 05:13:07]:  Check of files has been interrupted!\r\n"
-            u"[19.12.2024 05:13:07]:  Total Files:  5  Files Processed:  1  Ok:  1  Missing:  0  Bad:  0\r\n");
+            u"[19.12.2024 05:13:07]:  Total Files:  5  Files Processed:  1  Ok:  1  Missing:  0  "
+            u"Bad:  0\r\n");
 
   TLogLines Empty([&Stamps] { return Stamps(); });
   Empty.AddSummary(0, 0);
   EXPECT_EQ(Empty.Text(),
-            u"[19.12.2024 05:13:07]:  Total Files:  0  Files Processed:  0  Ok:  0  Missing:  0  Bad:  0\r\n");
+            u"[19.12.2024 05:13:07]:  Total Files:  0  Files Processed:  0  Ok:  0  Missing:  0  "
+            u"Bad:  0\r\n");
 
   // Nothing is quoted: brackets and any text go in as they stand, and the
   // counts have as many digits as they need.
@@ -83,9 +97,11 @@ TEST(LogLines, StoppedBatchAndEmptyList) {
   Odd.AddSummary(1234567890, 1000000);
   ASSERT_EQ(Odd.Lines().size(), 2u);
   EXPECT_EQ(Odd.Lines()[0],
-            u"[19.12.2024 05:13:07]:  [\\[a]\\]  Expected Hash:  []  Calculated Hash:  [0A]  Status:  [Bad File Hash]");
+            u"[19.12.2024 05:13:07]:  [\\[a]\\]  Expected Hash:  []  Calculated Hash:  [0A]  "
+            u"Status:  [Bad File Hash]");
   EXPECT_EQ(Odd.Lines()[1],
-            u"[19.12.2024 05:13:07]:  Total Files:  1234567890  Files Processed:  1000000  Ok:  0  Missing:  0  Bad:  1");
+            u"[19.12.2024 05:13:07]:  Total Files:  1234567890  Files Processed:  1000000  Ok:  0  "
+            u"Missing:  0  Bad:  1");
 }
 
 TEST(LogLines, StampsFollowTheRegionalSettings) {
@@ -100,38 +116,86 @@ TEST(LogLines, StampsFollowTheRegionalSettings) {
   const TTimeSettings TwelveWithZero{u":", true, true, false, u"AM", u"PM"};
   const TTimeSettings DotSeparated{u".", true, false, false, u"", u""};
   const TCase Cases[] = {
-      {"24-hour with leading zero", {2024, 12, 19, 5, 13, 7, 0}, u"19.12.2024", Russian,
+      {"24-hour with leading zero",
+       {2024, 12, 19, 5, 13, 7, 0},
+       u"19.12.2024",
+       Russian,
        u"[19.12.2024 05:13:07]"},
-      {"12-hour, designator after", {2024, 12, 19, 5, 13, 7, 0}, u"12/19/2024", American,
+      {"12-hour, designator after",
+       {2024, 12, 19, 5, 13, 7, 0},
+       u"12/19/2024",
+       American,
        u"[12/19/2024 5:13:07 AM]"},
-      {"12-hour, designator before", {2024, 12, 19, 17, 13, 7, 0}, u"2024. 12. 19.", Korean,
+      {"12-hour, designator before",
+       {2024, 12, 19, 17, 13, 7, 0},
+       u"2024. 12. 19.",
+       Korean,
        u"[2024. 12. 19. \uC624\uD6C4 5:13:07]"},
-      {"24-hour without leading zero", {2024, 12, 19, 5, 3, 7, 0}, u"2024/12/19", Japanese,
+      {"24-hour without leading zero",
+       {2024, 12, 19, 5, 3, 7, 0},
+       u"2024/12/19",
+       Japanese,
        u"[2024/12/19 5:03:07]"},
-      {"24-hour without leading zero, two-digit hour", {2024, 12, 19, 13, 0, 9, 0}, u"2024/12/19",
-       Japanese, u"[2024/12/19 13:00:09]"},
+      {"24-hour without leading zero, two-digit hour",
+       {2024, 12, 19, 13, 0, 9, 0},
+       u"2024/12/19",
+       Japanese,
+       u"[2024/12/19 13:00:09]"},
       {"midnight exactly", {2024, 12, 19, 0, 0, 0, 0}, u"19.12.2024", Russian, u"[19.12.2024]"},
-      {"midnight exactly, 12-hour", {2024, 12, 19, 0, 0, 0, 0}, u"12/19/2024", American,
+      {"midnight exactly, 12-hour",
+       {2024, 12, 19, 0, 0, 0, 0},
+       u"12/19/2024",
+       American,
        u"[12/19/2024]"},
-      {"one millisecond after midnight", {2024, 12, 19, 0, 0, 0, 1}, u"19.12.2024", Russian,
+      {"one millisecond after midnight",
+       {2024, 12, 19, 0, 0, 0, 1},
+       u"19.12.2024",
+       Russian,
        u"[19.12.2024 00:00:00]"},
-      {"one millisecond after midnight, 12-hour", {2024, 12, 19, 0, 0, 0, 1}, u"12/19/2024",
-       American, u"[12/19/2024 12:00:00 AM]"},
-      {"one second after midnight", {2024, 12, 19, 0, 0, 1, 0}, u"19.12.2024", Russian,
+      {"one millisecond after midnight, 12-hour",
+       {2024, 12, 19, 0, 0, 0, 1},
+       u"12/19/2024",
+       American,
+       u"[12/19/2024 12:00:00 AM]"},
+      {"one second after midnight",
+       {2024, 12, 19, 0, 0, 1, 0},
+       u"19.12.2024",
+       Russian,
        u"[19.12.2024 00:00:01]"},
-      {"noon, 12-hour", {2024, 12, 19, 12, 0, 0, 0}, u"12/19/2024", American,
+      {"noon, 12-hour",
+       {2024, 12, 19, 12, 0, 0, 0},
+       u"12/19/2024",
+       American,
        u"[12/19/2024 12:00:00 PM]"},
-      {"hour 13, 12-hour", {2024, 12, 19, 13, 5, 59, 0}, u"12/19/2024", American,
+      {"hour 13, 12-hour",
+       {2024, 12, 19, 13, 5, 59, 0},
+       u"12/19/2024",
+       American,
        u"[12/19/2024 1:05:59 PM]"},
-      {"hour 11, 12-hour", {2024, 12, 19, 11, 59, 59, 999}, u"12/19/2024", American,
+      {"hour 11, 12-hour",
+       {2024, 12, 19, 11, 59, 59, 999},
+       u"12/19/2024",
+       American,
        u"[12/19/2024 11:59:59 AM]"},
-      {"hour 23, 12-hour", {2024, 12, 19, 23, 59, 59, 999}, u"12/19/2024", American,
+      {"hour 23, 12-hour",
+       {2024, 12, 19, 23, 59, 59, 999},
+       u"12/19/2024",
+       American,
        u"[12/19/2024 11:59:59 PM]"},
-      {"hour 0, 12-hour, designator before", {2024, 12, 19, 0, 30, 0, 0}, u"2024. 12. 19.", Korean,
+      {"hour 0, 12-hour, designator before",
+       {2024, 12, 19, 0, 30, 0, 0},
+       u"2024. 12. 19.",
+       Korean,
        u"[2024. 12. 19. \uC624\uC804 12:30:00]"},
-      {"12-hour with leading zero", {2024, 12, 19, 13, 5, 0, 0}, u"12/19/2024", TwelveWithZero,
+      {"12-hour with leading zero",
+       {2024, 12, 19, 13, 5, 0, 0},
+       u"12/19/2024",
+       TwelveWithZero,
        u"[12/19/2024 01:05:00 PM]"},
-      {"other separator", {2024, 12, 19, 23, 4, 5, 0}, u"19.12.2024", DotSeparated,
+      {"other separator",
+       {2024, 12, 19, 23, 4, 5, 0},
+       u"19.12.2024",
+       DotSeparated,
        u"[19.12.2024 23.04.05]"},
   };
   for (const TCase& Case : Cases) {

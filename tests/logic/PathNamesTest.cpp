@@ -1,11 +1,11 @@
-#include "PathNames.h"
-
 #include <gtest/gtest.h>
 
 #include <iterator>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "PathNames.h"
 
 TEST(PathNames, SplitsAtTheLastBackslashOrColon) {
   struct TCase {

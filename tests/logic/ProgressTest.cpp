@@ -1,11 +1,11 @@
-#include "Progress.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
+
+#include "Progress.h"
 
 namespace {
 
@@ -124,11 +124,22 @@ TEST(Progress, SeriesOfWeightedFiles) {
     int32_t OverallAfter;
   };
   const TFile Files[] = {
-      {"first file of the 40/60 series", 40, 307200, 0,
-       {{131072, 427, 171}, {262144, 853, 341}, {307200, 1000, 400}}, 400},
-      {"second file of the 40/60 series", 60, 307200, 400,
-       {{131072, 427, 656}, {262144, 853, 912}, {307200, 1000, 1000}}, 1000},
-      {"halves at weight 50", 50, 131072000, 0,
+      {"first file of the 40/60 series",
+       40,
+       307200,
+       0,
+       {{131072, 427, 171}, {262144, 853, 341}, {307200, 1000, 400}},
+       400},
+      {"second file of the 40/60 series",
+       60,
+       307200,
+       400,
+       {{131072, 427, 656}, {262144, 853, 912}, {307200, 1000, 1000}},
+       1000},
+      {"halves at weight 50",
+       50,
+       131072000,
+       0,
        {{131072, 1, 0},
         {2 * 131072, 2, 1},
         {3 * 131072, 3, 2},
@@ -139,8 +150,12 @@ TEST(Progress, SeriesOfWeightedFiles) {
         {131072000, 1000, 500}},
        500},
       {"empty file", 10, 0, 0, {{0, 1000, 100}}, 100},
-      {"after a missing file left 1000", 40, 307200, 1000,
-       {{0, 0, 1000}, {307200, 1000, 1400}}, 1400},
+      {"after a missing file left 1000",
+       40,
+       307200,
+       1000,
+       {{0, 0, 1000}, {307200, 1000, 1400}},
+       1400},
   };
   for (const TFile& File : Files) {
     SCOPED_TRACE(File.Name);
@@ -210,19 +225,16 @@ TEST(Progress, RoundsToNearestInExtendedPrecisionWhateverTheHostSet) {
     uint16_t Word;
   };
   const TCase Cases[] = {
-      {"host default", HostWord},
-      {"round down", 0x077F},
-      {"round up", 0x0B7F},
-      {"chop", 0x0F7F},
-      {"double precision", 0x027F},
-      {"single precision, chop", 0x0C7F},
+      {"host default", HostWord}, {"round down", 0x077F},       {"round up", 0x0B7F},
+      {"chop", 0x0F7F},           {"double precision", 0x027F}, {"single precision, chop", 0x0C7F},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     SetControlWord(Case.Word);
-    const int32_t Results[] = {RoundHalfEven(2.5L), RoundHalfEven(-2.5L), RoundHalfEven(2.7L),
-                               RoundHalfEven(-0.7L), AdvancedOverall(Weight, 0),
-                               OverallValue(1000, Weight, 0), FileProgressPerMille(2, 3)};
+    const int32_t Results[] = {RoundHalfEven(2.5L),        RoundHalfEven(-2.5L),
+                               RoundHalfEven(2.7L),        RoundHalfEven(-0.7L),
+                               AdvancedOverall(Weight, 0), OverallValue(1000, Weight, 0),
+                               FileProgressPerMille(2, 3)};
     const uint16_t After = ControlWord();
     SetControlWord(DefaultWord);
     EXPECT_EQ(After, Defined(Case.Word));

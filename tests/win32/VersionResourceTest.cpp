@@ -26,9 +26,9 @@ TEST(VersionResource, CarriesFileAndProductVersionAndDescription) {
   EXPECT_EQ(Fixed->dwProductVersionMS, Fixed->dwFileVersionMS);
   EXPECT_EQ(Fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
 
-  for (const wchar_t* Key : {L"\\StringFileInfo\\040904B0\\FileDescription",
-                             L"\\StringFileInfo\\040904B0\\FileVersion",
-                             L"\\StringFileInfo\\040904B0\\ProductVersion"}) {
+  for (const wchar_t* Key :
+       {L"\\StringFileInfo\\040904B0\\FileDescription", L"\\StringFileInfo\\040904B0\\FileVersion",
+        L"\\StringFileInfo\\040904B0\\ProductVersion"}) {
     wchar_t* Text = nullptr;
     ASSERT_TRUE(VerQueryValueW(Info.data(), Key, reinterpret_cast<void**>(&Text), &Length));
     EXPECT_GT(std::wstring(Text).size(), 0u);
