@@ -24,7 +24,7 @@
 #include "SehGuard.h"
 #include "WinApi.h"
 
-[[noreturn]] void FailBatch(TBatchFailure Kind) { throw EBatchFailure(Kind, GetLastError()); }
+[[noreturn]] void FailBatch(uint32_t Code) { throw ELibraryFailure(Code, GetLastError()); }
 
 namespace {
 
@@ -168,18 +168,6 @@ void CheckList(const char* ListFileName, const char* BaseFolder, const TCallback
   }
 }
 
-uint32_t FailureCode(TBatchFailure Kind) {
-  switch (Kind) {
-    case TBatchFailure::ListUnreadable:
-      return kFailureListUnreadable;
-    case TBatchFailure::LogCreate:
-      return kFailureLogCreate;
-    case TBatchFailure::LogWrite:
-      break;
-  }
-  return kFailureLogWrite;
-}
-
 }  // namespace
 
 QUORVIK_EXPORT void __stdcall CheckHashesFromFile(const char* ListFileName, const char* BaseFolder,
@@ -192,10 +180,6 @@ QUORVIK_EXPORT void __stdcall CheckHashesFromFile(const char* ListFileName, cons
   // way out of CheckList, and the failure reaches the host from here, each
   // kind with its own exception code.
   RunAtBoundary([&] {
-    try {
-      CheckList(ListFileName, BaseFolder, TCallbackPair{CallbackCode, CallbackContext}, KeepLog);
-    } catch (const EBatchFailure& Failure) {
-      throw ELibraryFailure(FailureCode(Failure.Kind()), Failure.SystemError());
-    }
+    CheckList(ListFileName, BaseFolder, TCallbackPair{CallbackCode, CallbackContext}, KeepLog);
   });
 }

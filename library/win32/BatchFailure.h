@@ -1,24 +1,12 @@
 #pragma once
 // The one way in which the batch check ends without a result: a list that
 // cannot be opened or read, a log that cannot be created or written. The
-// export has no result code for these, so the failure travels as this
-// exception to the export's boundary, which catches it once the clean-up has
-// run and ends the call there. It never crosses into the host.
+// failure travels as ELibraryFailure, with its code and the thread's last
+// Windows error, to the export's boundary, which raises it for the host once
+// the clean-up has run.
 #include <cstdint>
 
-enum class TBatchFailure { ListUnreadable, LogCreate, LogWrite };
+#include "FailureCodes.h"
 
-class EBatchFailure {
- public:
-  EBatchFailure(TBatchFailure Kind, uint32_t SystemError)
-      : fKind(Kind), fSystemError(SystemError) {}
-  TBatchFailure Kind() const { return fKind; }
-  uint32_t SystemError() const { return fSystemError; }
-
- private:
-  TBatchFailure fKind;
-  uint32_t fSystemError;
-};
-
-// Throws EBatchFailure with the thread's last Windows error.
-[[noreturn]] void FailBatch(TBatchFailure Kind);
+// Code: kFailureListUnreadable, kFailureLogCreate or kFailureLogWrite.
+[[noreturn]] void FailBatch(uint32_t Code);

@@ -18,7 +18,7 @@ std::vector<uint8_t> ReadWholeFile(std::u16string_view Path) {
   const TFileHandle File(CreateFileW(WidePtr(Name), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!File.Valid()) {
-    FailBatch(TBatchFailure::ListUnreadable);
+    FailBatch(kFailureListUnreadable);
   }
   std::vector<uint8_t> Bytes;
   constexpr DWORD Chunk = 65536;
@@ -27,7 +27,7 @@ std::vector<uint8_t> ReadWholeFile(std::u16string_view Path) {
     Bytes.resize(Have + Chunk);
     DWORD Read = 0;
     if (!ReadFile(File.Get(), Bytes.data() + Have, Chunk, &Read, nullptr)) {
-      FailBatch(TBatchFailure::ListUnreadable);
+      FailBatch(kFailureListUnreadable);
     }
     Bytes.resize(Have + Read);
     if (Read == 0) {

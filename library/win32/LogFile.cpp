@@ -63,7 +63,7 @@ void SaveLog(const TLogLines& Log, std::u16string_view ListPath) {
   const TFileHandle File(CreateFileW(WidePtr(Place), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                                      CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!File.Valid()) {
-    FailBatch(TBatchFailure::LogCreate);
+    FailBatch(kFailureLogCreate);
   }
   std::size_t Done = 0;
   while (Done < Bytes.size()) {
@@ -71,11 +71,11 @@ void SaveLog(const TLogLines& Log, std::u16string_view ListPath) {
     const DWORD Ask = Left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(Left);
     DWORD Written = 0;
     if (!WriteFile(File.Get(), Bytes.data() + Done, Ask, &Written, nullptr)) {
-      FailBatch(TBatchFailure::LogWrite);
+      FailBatch(kFailureLogWrite);
     }
     if (Written == 0) {
       SetLastError(ERROR_DISK_FULL);
-      FailBatch(TBatchFailure::LogWrite);
+      FailBatch(kFailureLogWrite);
     }
     Done += Written;
   }
