@@ -9,11 +9,11 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
 packages=(
-  cmake g++ clang cppcheck clang-format libbenchmark-dev
-  g++-mingw-w64-i686 wine wine32:i386 wine64
+  cmake g++ clang cppcheck clang-format
+  g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
   libssl-dev libssl-dev:i386 gcc-multilib g++-multilib
   python3-cryptography-vectors libclang-rt-14-dev
-  locales zip unzip xvfb xauth imagemagick xdotool
+  locales zip unzip xvfb xauth imagemagick xdotool tmux strace
 )
 
 missing=()
