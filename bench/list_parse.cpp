@@ -1,7 +1,7 @@
 // Time to turn a checksum list of 1,000,000 entries from its bytes into its
 // entries (mark, decoding, splitting, parsing), in the three encodings a
 // list comes in. The list is made in memory; the decoders are the portable
-// stand-ins of the platform's (one byte per code unit, strict UTF-8).
+// ones of ListText.h (one byte per code unit, strict UTF-8).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "ListText.h"
-#include "PortableDecode.h"
 
 namespace {
 

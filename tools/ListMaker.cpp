@@ -1,17 +1,12 @@
 #include "ListMaker.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 
-namespace {
+#include "PathNames.h"
+#include "Utf8.h"
 
-constexpr std::array<TListAlgorithm, 4> Algorithms = {{
-    {"md5", "MD5", ".md5", 1},
-    {"sha1", "SHA-1", ".sha1", 2},
-    {"sha256", "SHA-256", ".sha256", 4},
-    {"sha512", "SHA-512", ".sha512", 8},
-}};
+namespace {
 
 char LowerAscii(char C) { return (C >= 'A' && C <= 'Z') ? static_cast<char>(C - 'A' + 'a') : C; }
 
@@ -19,37 +14,6 @@ std::string Lowered(std::string_view Text) {
   std::string Result(Text);
   std::transform(Result.begin(), Result.end(), Result.begin(), LowerAscii);
   return Result;
-}
-
-// Length of the UTF-8 sequence that starts at Text[At], or 0 when it is not
-// valid. As strict as the library's decoding of a marked list: no overlong
-// forms, no surrogates, nothing above U+10FFFF. One invalid sequence would
-// make the library read the whole list as empty.
-std::size_t Utf8SequenceLength(std::string_view Text, std::size_t At) {
-  const auto Byte = [&](std::size_t I) { return static_cast<unsigned char>(Text[I]); };
-  const unsigned char Lead = Byte(At);
-  if (Lead < 0x80) return 1;
-  std::size_t Length;
-  unsigned char Low = 0x80, High = 0xBF;  // range of the second byte
-  if (Lead >= 0xC2 && Lead <= 0xDF) {
-    Length = 2;
-  } else if (Lead >= 0xE0 && Lead <= 0xEF) {
-    Length = 3;
-    if (Lead == 0xE0) Low = 0xA0;
-    if (Lead == 0xED) High = 0x9F;
-  } else if (Lead >= 0xF0 && Lead <= 0xF4) {
-    Length = 4;
-    if (Lead == 0xF0) Low = 0x90;
-    if (Lead == 0xF4) High = 0x8F;
-  } else {
-    return 0;
-  }
-  if (At + Length > Text.size()) return 0;
-  if (Byte(At + 1) < Low || Byte(At + 1) > High) return 0;
-  for (std::size_t I = 2; I < Length; ++I) {
-    if (Byte(At + I) < 0x80 || Byte(At + I) > 0xBF) return 0;
-  }
-  return Length;
 }
 
 // Columns a text takes on a terminal, counting one per character.
@@ -108,26 +72,24 @@ int OrderKey(char C) { return C == '\\' ? -1 : static_cast<unsigned char>(C); }
 
 }  // namespace
 
-const TListAlgorithm* AlgorithmByName(std::string_view Name) {
+const THashTypeRow* AlgorithmByName(std::string_view Name) {
   std::string Key = Lowered(Name);
   Key.erase(std::remove(Key.begin(), Key.end(), '-'), Key.end());
-  for (const TListAlgorithm& A : Algorithms) {
-    if (Key == A.Name) return &A;
+  for (const THashTypeRow& Row : kHashTypeRows) {
+    if (Key == Row.Name) return &Row;
   }
   return nullptr;
 }
 
-const TListAlgorithm* AlgorithmByListName(std::string_view ListName) {
+const THashTypeRow* AlgorithmByListName(std::string_view ListName) {
   const std::size_t Slash = ListName.find_last_of('/');
   const std::string_view File =
       Slash == std::string_view::npos ? ListName : ListName.substr(Slash + 1);
-  const std::size_t Dot = File.find_last_of('.');
-  if (Dot == std::string_view::npos) return nullptr;
-  const std::string Extension = Lowered(File.substr(Dot));
-  for (const TListAlgorithm& A : Algorithms) {
-    if (Extension == A.Extension) return &A;
-  }
-  return nullptr;
+  // Byte by byte is enough: the extensions are ASCII, and no other byte can
+  // turn into one of their characters.
+  std::u16string Wide;
+  for (const char C : File) Wide += static_cast<char16_t>(static_cast<unsigned char>(C));
+  return FindHashTypeRow(SelectListType(Wide));
 }
 
 TListName ListNameOf(std::string_view RelativePath) {

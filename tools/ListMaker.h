@@ -14,20 +14,16 @@
 #include <string_view>
 #include <vector>
 
-struct TListAlgorithm {
-  const char* Name;       // as given on the command line: "md5", "sha1", ...
-  const char* Title;      // "MD5", "SHA-1", ...
-  const char* Extension;  // ".md5", ...: the library reads a list by it
-  int HashType;           // the library's hash type code: 1, 2, 4 or 8
-};
+#include "HashTypeTable.h"
 
 // By its name, ASCII letter case ignored; "sha-256" and "sha256" are the
 // same. nullptr when unknown.
-const TListAlgorithm* AlgorithmByName(std::string_view Name);
-// By the extension of the list's file name (the part after the last '/'),
-// lowered as the library lowers it. nullptr when the name has none of the
-// four extensions: the library would read such a list as having no entries.
-const TListAlgorithm* AlgorithmByListName(std::string_view ListName);
+const THashTypeRow* AlgorithmByName(std::string_view Name);
+// By the extension of the list's file name (the part after the last '/', and
+// then as the library takes it), lowered as the library lowers it. nullptr
+// when the name has none of the four extensions: the library would read
+// such a list as having no entries.
+const THashTypeRow* AlgorithmByListName(std::string_view ListName);
 
 // The name a list carries for a file, from its place below the folder as a
 // relative path with '/' between the folders ("sub/file.txt" gives

@@ -20,6 +20,8 @@
 #include "DigestText.h"
 #include "HashTypes.h"
 #include "ListMaker.h"
+#include "ReadSize.h"
+#include "Utf8.h"
 
 namespace fs = std::filesystem;
 
@@ -58,12 +60,10 @@ constexpr const char* Usage =
     "Exit status: 0 the list was written, 1 a file could not be listed or read,\n"
     "2 wrong usage.\n";
 
-constexpr std::size_t ChunkBytes = 131072;  // the library's read size
-
 struct TOptions {
   std::string Folder;
   std::string Output;
-  const TListAlgorithm* Algorithm = nullptr;
+  const THashTypeRow* Algorithm = nullptr;
   std::vector<std::string> Comments;
   int Progress = -1;  // -1: when standard error is a terminal
   bool Quiet = false;
@@ -130,7 +130,7 @@ TOptions ParseArguments(int argc, char** argv) {
     if (!Options.Algorithm) Fail(2, "writing to standard output needs --algorithm");
     return Options;
   }
-  const TListAlgorithm* ByName = AlgorithmByListName(Options.Output);
+  const THashTypeRow* ByName = AlgorithmByListName(Options.Output);
   if (!Options.Algorithm) {
     if (!ByName) {
       Fail(2, "cannot tell the algorithm from \"" + Options.Output +
@@ -139,11 +139,11 @@ TOptions ParseArguments(int argc, char** argv) {
     Options.Algorithm = ByName;
   } else if (ByName && ByName != Options.Algorithm) {
     // The library goes by the extension: such a list would never verify.
-    Fail(2, std::string("the list's extension asks for ") + ByName->Title + ", --algorithm for " +
-                Options.Algorithm->Title);
+    Fail(2, std::string("the list's extension asks for ") + std::string(ByName->Title) +
+                ", --algorithm for " + std::string(Options.Algorithm->Title));
   } else if (!ByName) {
     std::cerr << "quorvik-list: warning: the library reads a list by its extension; rename \""
-              << Options.Output << "\" to end in " << Options.Algorithm->Extension
+              << Options.Output << "\" to end in " << EncodeUtf8(Options.Algorithm->ListExtension)
               << " before giving it to the library\n";
   }
   return Options;
@@ -293,7 +293,7 @@ void WriteList(const std::string& Output, const std::string& Bytes) {
 
 int main(int argc, char** argv) {
   const TOptions Options = ParseArguments(argc, argv);
-  const THashType* Type = FindHashType(Options.Algorithm->HashType);
+  const THashType* Type = FindHashType(Options.Algorithm->Code);
   if (!Type) Fail(1, "internal: no component for the algorithm");
 
   const std::vector<TEntry> Entries = CollectFiles(Options.Folder, Options.Output);
@@ -305,7 +305,7 @@ int main(int argc, char** argv) {
 
   std::string Lines;
   for (const std::string& Comment : Options.Comments) Lines += CommentLine(Comment);
-  std::vector<uint8_t> Buffer(ChunkBytes);
+  std::vector<uint8_t> Buffer(kReadSize);
   uint64_t BytesDone = 0;
   for (std::size_t I = 0; I < Entries.size(); ++I) {
     Bar.Show(BytesDone, I, Entries[I].Name, true);

@@ -5,16 +5,22 @@
 #include "HashSHA256.h"
 #include "HashSHA512.h"
 
+namespace {
+
+THashType WithClass(int Code, const THashClass& Class) { return {*FindHashTypeRow(Code), &Class}; }
+
+}  // namespace
+
 const THashType* FindHashType(int Code) {
   // The boundary's codes are bit values chosen by the host's scripts, not
   // the components' own identifiers, so the table maps them explicitly. It
   // is built on first use, so that no order of static initialisation across
   // units can show it half made.
   static const THashType Rows[] = {
-      {1, 16, 32, &THashMD5::ClassInfo()},
-      {2, 20, 40, &THashSHA1::ClassInfo()},
-      {4, 32, 64, &THashSHA256::ClassInfo()},
-      {8, 64, 128, &THashSHA512::ClassInfo()},
+      WithClass(1, THashMD5::ClassInfo()),
+      WithClass(2, THashSHA1::ClassInfo()),
+      WithClass(4, THashSHA256::ClassInfo()),
+      WithClass(8, THashSHA512::ClassInfo()),
   };
   for (const THashType& Row : Rows) {
     if (Row.Code == Code) {

@@ -1,14 +1,10 @@
 #pragma once
 // The boundary's hash type codes (1 MD5, 2 SHA-1, 4 SHA-256, 8 SHA-512) and
 // the component class each one selects.
-#include <memory>
-
 #include "HashComponent.h"
+#include "HashTypeTable.h"
 
-struct THashType {
-  int Code;
-  int DigestBytes;
-  int TextLength;  // hex digits of the digest text
+struct THashType : THashTypeRow {
   const THashClass* Class;
 };
 

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "Utf8.h"
+
 TDetectedEncoding DetectListEncoding(const uint8_t* Bytes, std::size_t Size) {
   if (Size >= 3 && Bytes[0] == 0xEF && Bytes[1] == 0xBB && Bytes[2] == 0xBF) {
     return {TListEncoding::Utf8, 3};
@@ -76,6 +78,17 @@ std::vector<TFileRec> ParseListLines(const std::vector<std::u16string>& Lines,
     Entries.push_back(std::move(Entry));
   }
   return Entries;
+}
+
+std::u16string DecodeLatin1(const uint8_t* Bytes, std::size_t Size) {
+  return std::u16string(Bytes, Bytes + Size);
+}
+
+std::u16string DecodePortably(TListEncoding Encoding, const uint8_t* Bytes, std::size_t Size) {
+  if (Encoding == TListEncoding::Utf8) {
+    return DecodeStrictUtf8(Bytes, Size);
+  }
+  return DecodeLatin1(Bytes, Size);
 }
 
 std::vector<std::u16string> ListLinesFromBytes(const uint8_t* Bytes, std::size_t Size,

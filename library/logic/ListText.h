@@ -42,6 +42,13 @@ std::vector<TFileRec> ParseListLines(const std::vector<std::u16string>& Lines,
 using TDecodeWithPlatform = std::u16string (*)(TListEncoding Encoding, const uint8_t* Bytes,
                                                std::size_t Size);
 
+// The decodings where no platform conversion exists (the native build, the
+// tools on Linux, the tests): strict UTF-8 as Utf8.h decodes it, and, for
+// the ANSI code page, ISO 8859-1, which maps each byte to the code unit of
+// its value (the same as code page 1252 except for 80 to 9F).
+std::u16string DecodeLatin1(const uint8_t* Bytes, std::size_t Size);
+std::u16string DecodePortably(TListEncoding Encoding, const uint8_t* Bytes, std::size_t Size);
+
 // The whole path from the list's bytes to its lines: mark, decoding,
 // splitting.
 std::vector<std::u16string> ListLinesFromBytes(const uint8_t* Bytes, std::size_t Size,

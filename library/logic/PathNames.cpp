@@ -1,5 +1,7 @@
 #include "PathNames.h"
 
+#include "HashTypeTable.h"
+
 namespace {
 
 // One past the last backslash or colon, or 0 when there is none.
@@ -36,13 +38,6 @@ std::u16string LogPathFor(std::u16string_view ListPath) {
 bool ExactTextEquals(std::u16string_view A, std::u16string_view B) { return A == B; }
 
 int SelectListType(std::u16string_view ListPath, TTextEquals Equals) {
-  struct TListType {
-    std::u16string_view Extension;
-    int Code;
-  };
-  static constexpr TListType ListTypes[] = {
-      {u".md5", 1}, {u".sha1", 2}, {u".sha256", 4}, {u".sha512", 8}};
-
   const std::u16string_view Name = NameOfPath(ListPath);
   const std::size_t Dot = Name.rfind(u'.');
   if (Dot == std::u16string_view::npos) {
@@ -55,8 +50,8 @@ int SelectListType(std::u16string_view ListPath, TTextEquals Equals) {
       C = char16_t(C + (u'a' - u'A'));
     }
   }
-  for (const TListType& Type : ListTypes) {
-    if (Equals(Extension, Type.Extension)) {
+  for (const THashTypeRow& Type : kHashTypeRows) {
+    if (Equals(Extension, Type.ListExtension)) {
       return Type.Code;
     }
   }

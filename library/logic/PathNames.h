@@ -20,5 +20,5 @@ using TTextEquals = bool (*)(std::u16string_view, std::u16string_view);
 bool ExactTextEquals(std::u16string_view A, std::u16string_view B);
 
 // The hash type code selected by the list's file name (its lowered
-// extension: .md5 1, .sha1 2, .sha256 4, .sha512 8), or 0 for none.
+// extension, by the list extensions of HashTypeTable.h), or 0 for none.
 int SelectListType(std::u16string_view ListPath, TTextEquals Equals = ExactTextEquals);

@@ -5,12 +5,7 @@
 #include "DigestText.h"
 #include "FileOpen.h"
 #include "HashTypes.h"
-
-namespace {
-
-constexpr DWORD kChunkSize = 131072;
-
-}  // namespace
+#include "ReadSize.h"
 
 TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunkStep* Step) {
   const THashType* Type = FindHashType(HashType);
@@ -26,23 +21,23 @@ TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunk
   // a component released unfinished wipes its own state.
   const std::unique_ptr<THashComponent> Hash = Type->Class->Create();
   Hash->Init();
-  const std::unique_ptr<uint8_t[]> Buffer(new uint8_t[kChunkSize]);
+  const std::unique_ptr<uint8_t[]> Buffer(new uint8_t[kReadSize]);
 
   for (;;) {
     DWORD Read = 0;
     // A failed read is not the end of the file: a digest of what was read
     // before it would be reported as the file's own.
-    if (!ReadFile(File.Get(), Buffer.get(), kChunkSize, &Read, nullptr)) {
+    if (!ReadFile(File.Get(), Buffer.get(), kReadSize, &Read, nullptr)) {
       return {TPassOutcome::ReadFailed, {}};
     }
     if (Step != nullptr && !Step->Step(Read, OpenFileSize(File.Get()))) {
       return {TPassOutcome::Cancelled, {}};
     }
     Hash->Update(Buffer.get(), Read);
-    if (Read < kChunkSize) break;
+    if (Read < kReadSize) break;
   }
 
-  uint8_t Digest[64];
+  uint8_t Digest[kLargestDigestBytes];
   Hash->Final(Digest);
   return {TPassOutcome::Done,
           RenderDigestText(Digest, static_cast<std::size_t>(Type->DigestBytes))};

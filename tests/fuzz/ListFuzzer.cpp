@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "DigestText.h"
+#include "HashTypeTable.h"
 #include "ListText.h"
 #include "LogLines.h"
 #include "PathNames.h"
-#include "PortableDecode.h"
 
 namespace {
 
@@ -27,22 +27,6 @@ namespace {
 void Check(bool Holds, const char* What) {
   if (!Holds) {
     Broken(What);
-  }
-}
-
-// The digest text length of each list type (the hash type table's column).
-std::size_t TextLengthOf(int Code) {
-  switch (Code) {
-    case 1:
-      return 32;
-    case 2:
-      return 40;
-    case 4:
-      return 64;
-    case 8:
-      return 128;
-    default:
-      return 0;
   }
 }
 
@@ -153,7 +137,8 @@ void CheckEntries(const std::vector<std::u16string>& Lines, const std::vector<TF
 }
 
 void CheckNames(std::u16string_view Name, int Code) {
-  Check(Code == 0 || TextLengthOf(Code) != 0, "a list type that is no hash type");
+  const THashTypeRow* Row = FindHashTypeRow(Code);
+  Check(Code == 0 || Row != nullptr, "a list type that is no hash type");
   const std::u16string_view Folder = FolderOfPath(Name);
   const std::u16string_view File = NameOfPath(Name);
   Check(Folder.size() + File.size() == Name.size() && Name.substr(Folder.size()) == File,
@@ -161,10 +146,8 @@ void CheckNames(std::u16string_view Name, int Code) {
   Check(File.find_first_of(u"\\:") == std::u16string_view::npos, "a separator in the name");
   Check(LogPathFor(Name) == std::u16string(Folder) + u"Hashes.log", "log not beside the list");
   Check(SelectListType(File) == Code, "the folder changed the list type");
-  if (Code != 0) {
-    static const char16_t* const Extensions[] = {u".md5", u".sha1", nullptr, u".sha256",
-                                                 nullptr, nullptr,  nullptr, u".sha512"};
-    const std::u16string_view Extension = Extensions[Code - 1];
+  if (Row != nullptr) {
+    const std::u16string_view Extension = Row->ListExtension;
     Check(File.size() >= Extension.size(), "a list type from a short name");
     const std::u16string_view Tail = File.substr(File.size() - Extension.size());
     Check(SameDigestText(Tail, Extension), "a list type from another extension");
@@ -216,7 +199,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   CheckNames(Name, Code);
   // Without a list type the batch parses nothing; the parser is still run,
   // with a length taken from the name, so that every input exercises it.
-  const std::size_t TextLength = Code != 0 ? TextLengthOf(Code) : Name.size() % 160;
+  const THashTypeRow* Row = FindHashTypeRow(Code);
+  const std::size_t TextLength = Row != nullptr ? std::size_t(Row->TextLength) : Name.size() % 160;
   const std::vector<TFileRec> Entries = ParseListLines(Lines, TextLength);
   CheckEntries(Lines, Entries, TextLength);
   CheckLog(FolderOfPath(Name), Entries);

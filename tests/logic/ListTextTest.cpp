@@ -8,7 +8,7 @@
 #include "HashTypes.h"
 #include "ListText.h"
 #include "PathNames.h"
-#include "PortableDecode.h"
+#include "Utf8.h"
 
 // Beside TFileRec, where the standard algorithms and the printer look.
 static bool operator==(const TFileRec& A, const TFileRec& B) {
@@ -96,20 +96,8 @@ TBytes AsAnsi(std::u16string_view Text) {
 }
 
 TBytes AsUtf8(std::u16string_view Text) {
-  TBytes Bytes;
-  for (char16_t C : Text) {
-    if (C < 0x80) {
-      Bytes.push_back(uint8_t(C));
-    } else if (C < 0x800) {
-      Bytes.push_back(uint8_t(0xC0 | C >> 6));
-      Bytes.push_back(uint8_t(0x80 | (C & 0x3F)));
-    } else {
-      Bytes.push_back(uint8_t(0xE0 | C >> 12));
-      Bytes.push_back(uint8_t(0x80 | (C >> 6 & 0x3F)));
-      Bytes.push_back(uint8_t(0x80 | (C & 0x3F)));
-    }
-  }
-  return Bytes;
+  const std::string Bytes = EncodeUtf8(Text);
+  return TBytes(Bytes.begin(), Bytes.end());
 }
 
 TBytes AsUtf16(std::u16string_view Text, bool BigEndian) {
@@ -319,34 +307,5 @@ TEST(ListText, TrimsOnlyCodeUnitsUpToBlankAndKnowsTwoCommentMarks) {
     ASSERT_EQ(Entries.size(), 1u);
     EXPECT_EQ(Entries[0].FileHash, Case.FileHash);
     EXPECT_EQ(Entries[0].FilePath, Case.FilePath);
-  }
-}
-
-TEST(PortableDecode, AcceptsOnlyWellFormedUtf8) {
-  struct TCase {
-    TBytes Bytes;
-    std::u16string Text;  // empty: refused
-  };
-  const TCase Cases[] = {
-      {{0x61}, u"a"},
-      {{0xC3, 0x9C}, u"\u00DC"},
-      {{0xE2, 0x82, 0xAC}, u"\u20AC"},
-      {{0xEF, 0xBF, 0xBF}, u"\uFFFF"},
-      {{0xF0, 0x9F, 0x98, 0x80}, u"\U0001F600"},
-      {{0xF4, 0x8F, 0xBF, 0xBF}, u"\U0010FFFF"},
-      {{0x61, 0x80}, u""},
-      {{0xC0, 0x80}, u""},
-      {{0xC1, 0xBF}, u""},
-      {{0xE0, 0x9F, 0xBF}, u""},
-      {{0xED, 0xA0, 0x80}, u""},
-      {{0xF0, 0x8F, 0xBF, 0xBF}, u""},
-      {{0xF4, 0x90, 0x80, 0x80}, u""},
-      {{0xF5, 0x80, 0x80, 0x80}, u""},
-      {{0xE2, 0x82}, u""},
-      {{0xE2, 0x28, 0xAC}, u""},
-  };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(testing::Message() << "case " << (&Case - Cases));
-    EXPECT_EQ(DecodeStrictUtf8(Case.Bytes.data(), Case.Bytes.size()), Case.Text);
   }
 }

@@ -6,6 +6,7 @@
 
 #include "ListMaker.h"
 #include "ListText.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -86,9 +87,9 @@ TEST(Algorithms, ChosenByNameOrByTheListsExtensionAsTheLibraryDoes) {
       {"list.sha256.", true, 0},
   };
   for (const TCase& Case : Cases) {
-    const TListAlgorithm* A =
+    const THashTypeRow* A =
         Case.ByListName ? AlgorithmByListName(Case.Text) : AlgorithmByName(Case.Text);
-    EXPECT_EQ(A ? A->HashType : 0, Case.HashType) << Case.Text;
+    EXPECT_EQ(A ? A->Code : 0, Case.HashType) << Case.Text;
   }
 }
 
@@ -102,40 +103,7 @@ TEST(ListText, LinesAreDigestBlankAsteriskNameCrLf) {
             "AB *\xC3\xA9\r\n");
 }
 
-// Decodes as the DLL does for a marked UTF-8 list and for ASCII in any ANSI
-// code page; enough for the names these tests write.
-std::u16string DecodeForTest(TListEncoding Encoding, const uint8_t* Bytes, std::size_t Size) {
-  (void)Encoding;
-  std::u16string Text;
-  for (std::size_t I = 0; I < Size;) {
-    char32_t C = Bytes[I];
-    std::size_t Length = 1;
-    if (C >= 0xF0) {
-      C = (C & 0x07) << 18 | (Bytes[I + 1] & 0x3F) << 12 | (Bytes[I + 2] & 0x3F) << 6 |
-          (Bytes[I + 3] & 0x3F);
-      Length = 4;
-    } else if (C >= 0xE0) {
-      C = (C & 0x0F) << 12 | (Bytes[I + 1] & 0x3F) << 6 | (Bytes[I + 2] & 0x3F);
-      Length = 3;
-    } else if (C >= 0xC0) {
-      C = (C & 0x1F) << 6 | (Bytes[I + 1] & 0x3F);
-      Length = 2;
-    }
-    if (C >= 0x10000) {
-      Text += static_cast<char16_t>(0xD800 + ((C - 0x10000) >> 10));
-      Text += static_cast<char16_t>(0xDC00 + ((C - 0x10000) & 0x3FF));
-    } else {
-      Text += static_cast<char16_t>(C);
-    }
-    I += Length;
-  }
-  return Text;
-}
-
-std::u16string Utf16(const std::string& Utf8) {
-  return DecodeForTest(TListEncoding::Utf8, reinterpret_cast<const uint8_t*>(Utf8.data()),
-                       Utf8.size());
-}
+std::u16string Utf16(const std::string& Utf8) { return DecodeStrictUtf8(Utf8); }
 
 TEST(ListText, WhatTheMakerWritesTheLibraryReadsBackAsTheSameEntries) {
   const std::string Digest = "D41D8CD98F00B204E9800998ECF8427E";
@@ -155,7 +123,7 @@ TEST(ListText, WhatTheMakerWritesTheLibraryReadsBackAsTheSameEntries) {
 
   const std::string Bytes = ListBytes(Lines);
   const std::vector<std::u16string> Read = ListLinesFromBytes(
-      reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size(), DecodeForTest);
+      reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size(), DecodePortably);
   const std::vector<TFileRec> Entries = ParseListLines(Read, Digest.size());
   ASSERT_EQ(Entries.size(), Names.size());
   for (std::size_t I = 0; I < Names.size(); ++I) {

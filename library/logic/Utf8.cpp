@@ -1,0 +1,96 @@
+#include "Utf8.h"
+
+namespace {
+
+bool IsContinuation(uint8_t Byte) { return (Byte & 0xC0) == 0x80; }
+
+void AppendCodePoint(std::string& Text, uint32_t Code) {
+  if (Code < 0x80) {
+    Text += static_cast<char>(Code);
+  } else if (Code < 0x800) {
+    Text += static_cast<char>(0xC0 | Code >> 6);
+    Text += static_cast<char>(0x80 | (Code & 0x3F));
+  } else if (Code < 0x10000) {
+    Text += static_cast<char>(0xE0 | Code >> 12);
+    Text += static_cast<char>(0x80 | (Code >> 6 & 0x3F));
+    Text += static_cast<char>(0x80 | (Code & 0x3F));
+  } else {
+    Text += static_cast<char>(0xF0 | Code >> 18);
+    Text += static_cast<char>(0x80 | (Code >> 12 & 0x3F));
+    Text += static_cast<char>(0x80 | (Code >> 6 & 0x3F));
+    Text += static_cast<char>(0x80 | (Code & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::size_t Utf8SequenceLength(std::string_view Text, std::size_t At) {
+  const auto Byte = [&](std::size_t I) { return static_cast<uint8_t>(Text[I]); };
+  const uint8_t Lead = Byte(At);
+  if (Lead < 0x80) return 1;
+  std::size_t Length;
+  // The second byte's range rules out the overlong forms, the surrogates
+  // (ED A0..BF) and the values above U+10FFFF (F4 90..BF) at once.
+  uint8_t Low = 0x80, High = 0xBF;
+  if (Lead >= 0xC2 && Lead <= 0xDF) {
+    Length = 2;
+  } else if (Lead >= 0xE0 && Lead <= 0xEF) {
+    Length = 3;
+    if (Lead == 0xE0) Low = 0xA0;
+    if (Lead == 0xED) High = 0x9F;
+  } else if (Lead >= 0xF0 && Lead <= 0xF4) {
+    Length = 4;
+    if (Lead == 0xF0) Low = 0x90;
+    if (Lead == 0xF4) High = 0x8F;
+  } else {
+    return 0;
+  }
+  if (Text.size() - At < Length) return 0;
+  if (Byte(At + 1) < Low || Byte(At + 1) > High) return 0;
+  for (std::size_t I = 2; I < Length; ++I) {
+    if (!IsContinuation(Byte(At + I))) return 0;
+  }
+  return Length;
+}
+
+std::u16string DecodeStrictUtf8(std::string_view Text) {
+  std::u16string Result;
+  Result.reserve(Text.size());  // never more units than bytes
+  for (std::size_t At = 0; At < Text.size();) {
+    const std::size_t Length = Utf8SequenceLength(Text, At);
+    if (Length == 0) return {};
+    const uint8_t Lead = static_cast<uint8_t>(Text[At]);
+    uint32_t Code = Length == 1 ? Lead : Lead & (0x7F >> Length);
+    for (std::size_t I = 1; I < Length; ++I) {
+      Code = Code << 6 | (static_cast<uint8_t>(Text[At + I]) & 0x3F);
+    }
+    if (Code >= 0x10000) {
+      Code -= 0x10000;
+      Result.push_back(static_cast<char16_t>(0xD800 | Code >> 10));
+      Result.push_back(static_cast<char16_t>(0xDC00 | (Code & 0x3FF)));
+    } else {
+      Result.push_back(static_cast<char16_t>(Code));
+    }
+    At += Length;
+  }
+  return Result;
+}
+
+std::u16string DecodeStrictUtf8(const uint8_t* Bytes, std::size_t Size) {
+  return DecodeStrictUtf8(std::string_view(reinterpret_cast<const char*>(Bytes), Size));
+}
+
+std::string EncodeUtf8(std::u16string_view Text) {
+  std::string Result;
+  Result.reserve(Text.size());
+  for (std::size_t I = 0; I < Text.size(); ++I) {
+    uint32_t Code = Text[I];
+    if (Code >= 0xD800 && Code <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 &&
+        Text[I + 1] <= 0xDFFF) {
+      Code = 0x10000 + ((Code - 0xD800) << 10 | (Text[I + 1] - 0xDC00));
+      ++I;
+    }
+    AppendCodePoint(Result, Code);
+  }
+  return Result;
+}

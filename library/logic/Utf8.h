@@ -1,0 +1,24 @@
+#pragma once
+// UTF-8, as strictly as the platform reads a list that carries the UTF-8
+// mark: no overlong forms, no surrogate code points, nothing above U+10FFFF,
+// no cut-off sequence and no stray continuation byte. The DLL decodes with
+// the platform; the native build and the tools decode with this.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Bytes of the well-formed sequence that starts at Text[At], or 0 when the
+// sequence there is not well formed.
+std::size_t Utf8SequenceLength(std::string_view Text, std::size_t At);
+
+// The UTF-16 text of Bytes, with surrogate pairs above U+FFFF; empty when
+// Bytes is not well-formed UTF-8 throughout, as the platform's conversion
+// gives when asked to fail on invalid characters.
+std::u16string DecodeStrictUtf8(const uint8_t* Bytes, std::size_t Size);
+std::u16string DecodeStrictUtf8(std::string_view Text);
+
+// The UTF-8 form of a UTF-16 text. A surrogate without its partner (Windows
+// names may hold one) is written as the three bytes of its own value, which
+// no strict reader accepts: such a name is kept apart, not silently changed.
+std::string EncodeUtf8(std::u16string_view Text);
