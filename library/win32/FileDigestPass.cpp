@@ -9,9 +9,14 @@
 
 TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunkStep* Step) {
   const THashType* Type = FindHashType(HashType);
-  if (!FileExists(FileName)) return {TPassOutcome::Missing, {}};
+  // The open comes first: an existing file is found by one name lookup. Only
+  // a failed open asks the existence test whether the name denotes a file at
+  // all, which tells a missing file (-3) from one that cannot be opened (-5).
+  // A folder never opens this way, so a handle is always a file's.
   const TFileHandle File(OpenForDigest(FileName));
-  if (!File.Valid()) return {TPassOutcome::CannotOpen, {}};
+  if (!File.Valid()) {
+    return {FileExists(FileName) ? TPassOutcome::CannotOpen : TPassOutcome::Missing, {}};
+  }
 
   // From here on the file is open: the step hears of it before anything can
   // fail, so that its caller knows which failures came after the open.

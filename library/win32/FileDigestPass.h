@@ -1,8 +1,9 @@
 #pragma once
-// The file digest pass shared by the three exports: existence test, open
-// (read access, read sharing only), one component, reads of 131072 bytes
-// with one Update each, Final, the digest text; everything released on
-// every path, also when an exception leaves the chunk step.
+// The file digest pass shared by the three exports: open (read access, read
+// sharing only), the existence test only when that fails (-3 or -5), one
+// component, reads of 131072 bytes with one Update each, Final, the digest
+// text; everything released on every path, also when an exception leaves
+// the chunk step.
 #include <cstdint>
 #include <string>
 #include <string_view>

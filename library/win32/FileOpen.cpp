@@ -11,9 +11,8 @@ HANDLE OpenForDigest(std::u16string_view FileName) {
 }
 
 uint64_t OpenFileSize(HANDLE File) {
-  LARGE_INTEGER Zero{}, Here{}, End{};
-  if (!SetFilePointerEx(File, Zero, &Here, FILE_CURRENT)) return 0;
-  if (!SetFilePointerEx(File, Zero, &End, FILE_END)) return 0;
-  SetFilePointerEx(File, Here, nullptr, FILE_BEGIN);
-  return static_cast<uint64_t>(End.QuadPart);
+  // One query, and the file position is never touched.
+  LARGE_INTEGER Size{};
+  if (!GetFileSizeEx(File, &Size)) return 0;
+  return static_cast<uint64_t>(Size.QuadPart);
 }

@@ -10,6 +10,6 @@
 // INVALID_HANDLE_VALUE when the file cannot be opened.
 HANDLE OpenForDigest(std::u16string_view FileName);
 
-// The size of the open file in bytes; the file position is put back where
-// it was.
+// The size of the open file in bytes (0 when it cannot be queried); the
+// file position is left where it is.
 uint64_t OpenFileSize(HANDLE File);
