@@ -25,6 +25,7 @@ if [ "${1:-}" = --with-memory ]; then
   shift
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/test-lib.sh"
 dll=$(readlink -f "${1:-$root/build/win32/Quorvik.dll}")
 work=$(mkdir -p "${2:-$root/build/bench-host}" && cd "${2:-$root/build/bench-host}" && pwd)
 rounds=${BENCH_ROUNDS:-3}
@@ -39,21 +40,9 @@ if [ "$with_memory" = 1 ]; then
   bash "$root/scripts/bench.sh" >"$memory"
 fi
 
-export WINEPREFIX=$work/wineprefix
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
-fi
-# Setup creates its wizard window even when silent; without a display only
-# Wine's null graphics driver lets it.
-wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-# A persistent server with no hold on this script's output.
-wineserver -p </dev/null >/dev/null 2>&1 || true
-trap 'wineserver -k 2>/dev/null || true' EXIT
-
-winpath() { local p; p=$(readlink -f "$1"); printf 'Z:%s' "${p//\//\\}"; }
+# Setup creates its wizard window even when silent: the null graphics
+# driver, and a persistent server.
+wine_prefix "$work" null-graphics
 
 # Fixtures, made once: 256 MiB of pseudo-random bytes and 10,000 files of
 # 1 to 8 KiB with their SHA-256 list; digests by the system's tools.

@@ -8,6 +8,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
+source "$ROOT/scripts/test-lib.sh"
 
 bash scripts/bootstrap.sh
 # Both presets whole: the demonstration runs the list maker (native), the DLL
@@ -26,7 +27,6 @@ ISCC="$ROOT/node_modules/innosetup/bin/ISCC.exe"
 EXAMPLE="$ROOT/inno/examples/VerifyInstall.iss"
 DEMO="$ROOT/build/demo"
 
-winpath() { local p; p=$(readlink -f "$1"); printf 'Z:%s' "${p//\//\\}"; }
 section() { printf '\n=== %s\n' "$*"; }
 # Windows text (CR LF, ANSI) shown as Linux text.
 show() { tr -d '\r' <"$1" | iconv -f CP1252 -t UTF-8 2>/dev/null || tr -d '\r' <"$1"; }
@@ -36,21 +36,13 @@ mkdir -p "$DEMO"
 
 # The Wine prefix of the demonstration. Without a display, Wine's null
 # graphics driver lets the setup's windows exist unseen.
-export WINEPREFIX="$DEMO/wineprefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
 section "Preparing Wine (the first run in a new prefix takes a few seconds)"
-# wineboot's exit status says little without a display; the prefix's
-# registry says whether it was made.
-wineboot -i >/dev/null 2>&1 </dev/null || true
+wine_make_prefix "$DEMO/wineprefix" || { echo "demo: Wine could not make its prefix"; exit 1; }
 if [ -z "${DISPLAY:-}" ]; then
-  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1 </dev/null
+  wine_null_graphics
 fi
-wineserver -w
-[ -f "$WINEPREFIX/system.reg" ] || { echo "demo: Wine could not make its prefix"; exit 1; }
 # One server for all the runs that follow.
-wineserver -p </dev/null >/dev/null 2>&1
-trap 'wineserver -k 2>/dev/null || true' EXIT
+wine_keep_server
 
 # The sample payload and its list, made on this machine the way a setup
 # author makes one on the build machine.

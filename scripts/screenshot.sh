@@ -12,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
+source "$ROOT/scripts/test-lib.sh"
 OUT=$(readlink -f "${1:-docs/progress-page.png}")
 
 cmake --preset win32 >/dev/null
@@ -22,7 +23,6 @@ cmake --build --preset native -j "$(nproc)" --target quorvik-list
 WORK="$ROOT/build/screenshot"
 rm -rf "$WORK/payload" "$WORK/app" "$WORK/out"
 mkdir -p "$WORK"
-winpath() { local p; p=$(readlink -f "$1"); printf 'Z:%s' "${p//\//\\}"; }
 
 cp -r "$ROOT/inno/examples/payload" "$WORK/payload"
 rm -f "$WORK/payload/payload.sha256"
@@ -32,13 +32,7 @@ head -c 96M /dev/zero >"$WORK/payload/media.pak"
 
 # A prefix of its own, with Wine's ordinary X11 driver (the test prefixes
 # use the null driver, which draws nothing).
-export WINEPREFIX="$WORK/wineprefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1 </dev/null || true
-  wineserver -w
-fi
+wine_make_prefix "$WORK/wineprefix"
 
 echo "screenshot: compiling the example with a larger payload (about half a minute)"
 wine "$ROOT/node_modules/innosetup/bin/ISCC.exe" /Q "/O$(winpath "$WORK")\\out" /Fsetup \
@@ -53,9 +47,9 @@ wineserver -w
 
 cat >"$WORK/capture.sh" <<'EOF'
 #!/usr/bin/env bash
-# Runs on the virtual display: WORK and OUT come from the environment.
+# Runs on the virtual display: ROOT, WORK and OUT come from the environment.
 set -euo pipefail
-winpath() { local p; p=$(readlink -f "$1"); printf 'Z:%s' "${p//\//\\}"; }
+source "$ROOT/scripts/test-lib.sh"
 # The folder must not exist yet, or the wizard asks about it.
 wine "$WORK/out/setup.exe" "/DIR=$(winpath "$WORK/app")" </dev/null >"$WORK/run.txt" 2>&1 &
 setup_pid=$!
@@ -138,6 +132,6 @@ EOF
 
 echo "screenshot: running the setup on a virtual display"
 mkdir -p "$(dirname "$OUT")"
-WORK="$WORK" OUT="$OUT" timeout 600 xvfb-run -a -s '-screen 0 1024x768x24' bash "$WORK/capture.sh"
+ROOT="$ROOT" WORK="$WORK" OUT="$OUT" timeout 600 xvfb-run -a -s '-screen 0 1024x768x24' bash "$WORK/capture.sh"
 WINEPREFIX="$WINEPREFIX" wineserver -k 2>/dev/null || true
 echo "screenshot: $OUT"

@@ -1,4 +1,5 @@
-# Helpers shared by the test steps (sourced, not run as a step).
+# Helpers shared by the test steps and the scripts that run Windows
+# programs (sourced, not run as a step).
 JOBS=$(nproc)
 
 # build PRESET: configure and build a preset; a compiler warning is an
@@ -7,18 +8,64 @@ build() {
   cmake --preset "$1" >/dev/null && cmake --build --preset "$1" -j "$JOBS"
 }
 
-# wine_prefix BUILD_DIR: makes the build folder's Wine prefix once and keeps
-# a persistent wineserver for it while the step runs. The server's output
-# goes nowhere: it outlives the command that starts it and would otherwise
-# hold the caller's pipes open.
-wine_prefix() {
-  export WINEPREFIX="$1/wineprefix"
+# winpath PATH: the Windows name of a Linux path. Every prefix maps drive Z:
+# to the root, and Windows programs want backslashes. The path is made
+# absolute first; it need not exist.
+winpath() {
+  local p
+  p=$(readlink -m "$1")
+  printf 'Z:%s' "${p//\//\\}"
+}
+
+# wine_make_prefix PREFIX: selects the Wine prefix PREFIX for the commands
+# that follow (quiet, without the .NET and HTML engines that a new prefix
+# would offer to download) and makes it when it does not exist. Wine makes
+# the prefix's own folder but not the folders above it. wineboot's exit
+# status says little without a display; the prefix's registry says whether
+# it was made.
+wine_make_prefix() {
+  export WINEPREFIX="$1"
   export WINEDEBUG=-all
   export WINEDLLOVERRIDES="mscoree,mshtml="
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    wineboot -i >/dev/null 2>&1
+    mkdir -p "$(dirname "$WINEPREFIX")"
+    wineboot -i </dev/null >/dev/null 2>&1 || true
     wineserver -w
   fi
-  wineserver -p </dev/null >/dev/null 2>&1
+  [ -f "$WINEPREFIX/system.reg" ] || { echo "Wine could not make the prefix $WINEPREFIX" >&2; return 1; }
+}
+
+# wine_null_graphics: the selected prefix uses Wine's null graphics driver.
+# Setups create their wizard windows even when silent; without a display
+# Wine fails that ("A call to an OS function failed") unless the driver is
+# the null one. The desktop process reads the driver when it starts, so
+# after setting it every process of the prefix (a kept server included) is
+# ended: the next one starts its desktop with it. Nothing is done when the
+# prefix's registry already holds the setting.
+wine_null_graphics() {
+  grep -qx '"Graphics"="null"' "$WINEPREFIX/user.reg" 2>/dev/null && return 0
+  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f </dev/null >/dev/null 2>&1
+  wineserver -k 2>/dev/null || true
+  wineserver -w
+}
+
+# wine_keep_server: one persistent wineserver for every Wine run of the
+# selected prefix until the script exits, which makes each run fast. The
+# server's output goes nowhere: it outlives the command that starts it and
+# would otherwise hold the caller's pipes open. When a server already runs
+# for the prefix, that one stays.
+wine_keep_server() {
+  wineserver -p </dev/null >/dev/null 2>&1 || true
   trap 'WINEPREFIX='"$WINEPREFIX"' wineserver -k 2>/dev/null || true' EXIT
+}
+
+# wine_prefix DIR [null-graphics]: the prefix DIR/wineprefix, made once,
+# with a persistent server while the script runs; with null-graphics it
+# uses Wine's null graphics driver (for setups, which open windows).
+wine_prefix() {
+  wine_make_prefix "$1/wineprefix" || return 1
+  if [ "${2:-}" = null-graphics ]; then
+    wine_null_graphics
+  fi
+  wine_keep_server
 }

@@ -2,7 +2,9 @@
 # Cross build for 32-bit Windows (Quorvik.dll and the test programs) and the
 # tests under Wine.
 set -euo pipefail
+ROOT=${ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
 source "$ROOT/scripts/test-lib.sh"
+cd "$ROOT"
 build win32
 bash "$ROOT/scripts/make-locales.sh" "$ROOT/build/win32/locales"
 wine_prefix "$ROOT/build/win32"

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Static analysis of the project's own sources; any report fails the step.
 set -euo pipefail
+ROOT=${ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$ROOT"
 mapfile -t sources < <(git ls-files --cached --others --exclude-standard -- \
   'hashes/*.cpp' 'library/*.cpp' 'tools/*.cpp' ':!tools/tests/*' | sort)

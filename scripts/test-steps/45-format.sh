@@ -2,6 +2,7 @@
 # The layout of the project's C and C++ sources is the one .clang-format
 # fixes; a file that clang-format would change fails the step.
 set -euo pipefail
+ROOT=${ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$ROOT"
 mapfile -t sources < <(git ls-files --cached --others --exclude-standard -- \
   '*.cpp' '*.h' '*.c' '*.inc' | sort)

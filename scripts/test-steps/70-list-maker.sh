@@ -28,9 +28,6 @@ done
 WORK=$(mktemp -d "${TMPDIR:-/tmp}/quorvik-list-maker.XXXXXX")
 trap 'rm -rf "$WORK"; WINEPREFIX='"$WINEPREFIX"' wineserver -k 2>/dev/null || true' EXIT
 
-# The Windows name of a Linux path (Wine maps drive Z: to the root).
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
-
 # Names outside ASCII reach the report in the ANSI code page, not in UTF-8:
 # match bytes. (LC_ALL is not set for the whole step: it selects Wine's
 # locale.)

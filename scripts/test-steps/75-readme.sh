@@ -23,17 +23,7 @@ mkdir -p "$WORK/case"
 CASE="$WORK/case"
 # A prefix of its own, with Wine's null graphics driver: the setups create
 # their (unseen) windows without a display.
-export WINEPREFIX="$WORK/wineprefix"
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1 || true
-  wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-  wineserver -w
-fi
-wineserver -p </dev/null >/dev/null 2>&1
-trap 'wineserver -k 2>/dev/null || true' EXIT
-winpath() { local p; p=$(readlink -f "$1"); printf 'Z:%s' "${p//\//\\}"; }
+wine_prefix "$WORK" null-graphics
 ISCC="$ROOT/node_modules/innosetup/bin/ISCC.exe"
 
 # Each pasted into a script that has nothing else but the [Setup] section.

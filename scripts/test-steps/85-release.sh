@@ -50,7 +50,6 @@ cmake --preset win32 -B "$WIN32_BUILD" >/dev/null
 cmake --build "$WIN32_BUILD" -j "$JOBS" --target verify-host >/dev/null
 wine_prefix "$WIN32_BUILD"
 trap 'rm -rf "$WORK"; WINEPREFIX='"$WINEPREFIX"' wineserver -k 2>/dev/null || true' EXIT
-winpath() { printf 'Z:%s' "${1//\//\\}"; }
 mkdir -p "$WORK/unpacked"
 unzip -q "$WORK/one/$name.zip" -d "$WORK/unpacked"
 cp "$WORK/one/$name.sha256" "$WORK/unpacked/"

@@ -30,6 +30,7 @@ set -uo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+source "$root/scripts/test-lib.sh"
 if [ $# -lt 1 ] || [ ! -f "$1" ]; then
   echo "usage: $0 DLL [WORK_DIR]" >&2
   exit 2
@@ -43,32 +44,12 @@ if [ ! -f "$iscc" ]; then
   exit 1
 fi
 
-export WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml="
-if [ -z "${WINEPREFIX:-}" ]; then
-  export WINEPREFIX=$work/wineprefix
-  own_server=1
-fi
-if [ ! -f "$WINEPREFIX/system.reg" ]; then
-  wineboot -i >/dev/null 2>&1
-  wineserver -w
-  if [ ! -f "$WINEPREFIX/system.reg" ]; then
-    echo "fail Wine could not make the prefix $WINEPREFIX"
-    echo "0 passed, 1 failed"
-    exit 1
-  fi
-fi
-# The setups create their wizard windows even when silent; without a
-# display Wine fails that ("A call to an OS function failed") unless the
-# prefix uses its null graphics driver.
-wine reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null 2>&1
-if [ "${own_server:-0}" = 1 ]; then
-  wineserver -p </dev/null >/dev/null 2>&1
-  trap 'wineserver -k 2>/dev/null || true' EXIT
-fi
-
-# Z: maps the Unix root in every prefix; the host wants backslashes.
-winpath() { local p; p=$(readlink -f "$1"); printf 'Z:%s' "${p//\//\\}"; }
+if [ -n "${WINEPREFIX:-}" ]; then
+  # The caller's prefix, and its server if it keeps one.
+  wine_make_prefix "$WINEPREFIX" && wine_null_graphics
+else
+  wine_prefix "$work" null-graphics
+fi || { echo "fail Wine could not make the prefix $WINEPREFIX"; echo "0 passed, 1 failed"; exit 1; }
 
 passed=0
 failed=0
