@@ -7,15 +7,21 @@ dll=$1
 dump=$(i686-w64-mingw32-objdump -p "$dll")
 fail=0
 
+# Every export of the library, one per line; the DLL must have each of them
+# and nothing else.
+expected_exports=(
+  GetFileHash
+  CheckFileHash
+  CheckHashesFromFile
+)
+
 exports=$(awk '/\[Ordinal\/Name Pointer\] Table/{on=1; next} on && /^[ \t]*\[/{print $NF; next} on{on=0}' <<<"$dump")
-for name in GetFileHash CheckFileHash; do
+for name in "${expected_exports[@]}"; do
   grep -qx "$name" <<<"$exports" || { echo "missing export: $name"; fail=1; }
 done
 while read -r name; do
-  case $name in
-    GetFileHash | CheckFileHash | CheckHashesFromFile) ;;
-    *) echo "unexpected export: $name"; fail=1 ;;
-  esac
+  [ -n "$name" ] || continue
+  printf '%s\n' "${expected_exports[@]}" | grep -qx "$name" || { echo "unexpected export: $name"; fail=1; }
 done <<<"$exports"
 
 imports=$(awk '/DLL Name:/{print $3}' <<<"$dump" | sort -u)
