@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "BatchFailure.h"
 #include "BoundaryText.h"
 #include "DigestText.h"
 #include "Exports.h"
-#include "FailureCodes.h"
 #include "FileDigestPass.h"
 #include "HashTypes.h"
 #include "HostCallback.h"
@@ -22,9 +20,6 @@
 #include "PathNames.h"
 #include "Progress.h"
 #include "SehGuard.h"
-#include "WinApi.h"
-
-[[noreturn]] void FailBatch(uint32_t Code) { throw ELibraryFailure(Code, GetLastError()); }
 
 namespace {
 

@@ -1,6 +1,9 @@
 #pragma once
-// The library's exports: stdcall, undecorated names (the link drops the @n),
-// every argument in whole 4-byte slots.
+// The library's exports, every one declared here: stdcall, undecorated names
+// (the link drops the @n), every argument in whole 4-byte slots. The DLL's
+// own build exports them; everywhere else (tests, tools) the declarations
+// give the exports' types for calls through GetProcAddress, and a direct
+// call fails to link.
 #include <cstdint>
 
 // An extended float as it lies in its 12-byte argument slot. Taken as bytes
@@ -11,7 +14,11 @@ struct TExtendedArg {
 };
 static_assert(sizeof(TExtendedArg) == 12);
 
+#ifdef QUORVIK_BUILDING_DLL
 #define QUORVIK_EXPORT extern "C" __declspec(dllexport)
+#else
+#define QUORVIK_EXPORT extern "C"
+#endif
 
 QUORVIK_EXPORT int32_t __stdcall GetFileHash(const char* FileName, const char** Hash,
                                              int32_t HashType);
@@ -19,3 +26,9 @@ QUORVIK_EXPORT int32_t __stdcall GetFileHash(const char* FileName, const char** 
 QUORVIK_EXPORT int32_t __stdcall CheckFileHash(const char* FileName, const char* ExpectedHash,
                                                TExtendedArg Weight, void* CallbackCode,
                                                void* CallbackContext, int32_t HashType);
+
+// No result: the host learns the outcomes from the callback and the log.
+// Only the lowest byte of WriteLog is the flag.
+QUORVIK_EXPORT void __stdcall CheckHashesFromFile(const char* ListFileName, const char* BaseFolder,
+                                                  void* CallbackCode, void* CallbackContext,
+                                                  uint32_t WriteLog);

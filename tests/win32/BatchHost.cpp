@@ -42,24 +42,11 @@ std::string TFolder::Put(std::string_view Relative, std::string_view Bytes) cons
     CreateDirectoryW(Wide(At(Relative.substr(0, Slash))).c_str(), nullptr);
   }
   const std::string Path = At(Relative);
-  WriteFileBytes(Path, std::vector<uint8_t>(Bytes.begin(), Bytes.end()));
+  WriteFileText(Path, Bytes);
   return Path;
 }
 
-std::string TFolder::Read(std::string_view Relative) const {
-  HANDLE File = CreateFileW(Wide(At(Relative)).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (File == INVALID_HANDLE_VALUE) {
-    ADD_FAILURE() << "cannot read " << At(Relative);
-    return {};
-  }
-  std::string Bytes;
-  char Chunk[65536];
-  DWORD Got = 0;
-  while (ReadFile(File, Chunk, sizeof Chunk, &Got, nullptr) && Got > 0) Bytes.append(Chunk, Got);
-  CloseHandle(File);
-  return Bytes;
-}
+std::string TFolder::Read(std::string_view Relative) const { return ReadFileText(At(Relative)); }
 
 bool TFolder::Exists(std::string_view Relative) const {
   return GetFileAttributesW(Wide(At(Relative)).c_str()) != INVALID_FILE_ATTRIBUTES;

@@ -107,6 +107,25 @@ void WriteFileBytes(const std::string& Path, const std::vector<uint8_t>& Bytes) 
   ASSERT_EQ(Done, Bytes.size()) << Path;
 }
 
+void WriteFileText(const std::string& Path, std::string_view Bytes) {
+  WriteFileBytes(Path, std::vector<uint8_t>(Bytes.begin(), Bytes.end()));
+}
+
+std::string ReadFileText(const std::string& Path) {
+  HANDLE File = CreateFileW(Wide(Path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (File == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "cannot read " << Path;
+    return {};
+  }
+  std::string Bytes;
+  char Chunk[65536];
+  DWORD Got = 0;
+  while (ReadFile(File, Chunk, sizeof Chunk, &Got, nullptr) && Got > 0) Bytes.append(Chunk, Got);
+  CloseHandle(File);
+  return Bytes;
+}
+
 std::vector<uint8_t> PatternBytes(std::size_t Size, uint32_t Seed) {
   std::vector<uint8_t> Bytes(Size);
   uint32_t State = Seed * 2654435761u + 1;
@@ -128,13 +147,16 @@ void MakeSparseFile(const std::string& Path, uint64_t Size) {
   ASSERT_TRUE(Ok) << Path;
 }
 
-bool ReleasedAndDeletable(const std::string& Path) {
-  const std::wstring Name = Wide(Path);
-  HANDLE File = CreateFileW(Name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+bool OpenableForWriting(const std::string& Path) {
+  HANDLE File = CreateFileW(Wide(Path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (File == INVALID_HANDLE_VALUE) return false;
   CloseHandle(File);
-  return DeleteFileW(Name.c_str()) != 0;
+  return true;
+}
+
+bool ReleasedAndDeletable(const std::string& Path) {
+  return OpenableForWriting(Path) && DeleteFileW(Wide(Path).c_str()) != 0;
 }
 
 THeldForWriting::THeldForWriting(const std::string& Path)

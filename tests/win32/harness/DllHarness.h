@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "HostShims.h"
@@ -44,11 +45,18 @@ std::string ScratchFolder(const std::string& Name);
 std::wstring Wide(const std::string& Ansi);
 // Writes Bytes to a new file (Windows path); fails the test on error.
 void WriteFileBytes(const std::string& Path, const std::vector<uint8_t>& Bytes);
+void WriteFileText(const std::string& Path, std::string_view Bytes);
+// The whole file's bytes; a file that cannot be opened fails the test and
+// reads as empty.
+std::string ReadFileText(const std::string& Path);
 // Size bytes of a fixed pseudo-random pattern.
 std::vector<uint8_t> PatternBytes(std::size_t Size, uint32_t Seed = 1);
 // Extends a new file to Size bytes without writing them (sparse on Linux).
 void MakeSparseFile(const std::string& Path, uint64_t Size);
 
+// True when nothing holds the file open: it opens for writing with no
+// sharing at all.
+bool OpenableForWriting(const std::string& Path);
 // True when nothing holds the file open any more: it opens for writing with
 // no sharing and can then be deleted.
 bool ReleasedAndDeletable(const std::string& Path);
