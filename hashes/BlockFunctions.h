@@ -1,9 +1,10 @@
 #pragma once
 // Block functions: the compression of one block, run by each component's
-// CompressBlock on its HashBuffer. The portable written-out rounds live in
-// the algorithm's own source; accelerated rounds live in sibling sources.
-// Which one runs is decided once, on first use, from the running CPU, and
-// kept in a function pointer; tests can force any supported path.
+// CompressBlock on its HashBuffer. The portable written-out rounds and the
+// choice of path live in the algorithm's own source; accelerated rounds live
+// in sibling sources. Which one runs is decided once, on first use, from the
+// running CPU, and kept in a function pointer; tests can force any
+// supported path.
 
 #include <cstdint>
 #include <vector>

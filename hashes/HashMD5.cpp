@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "BlockBuffer.h"
-#include "BlockFunctions.h"
+#include "BlockDispatch.h"
 #include "HashIds.h"
 
 namespace {
@@ -156,6 +156,19 @@ void Md5BlockPortable(uint32_t State[4], const uint8_t Block[64]) {
   State[3] += D;
   WipeBytes(X, sizeof(X));
 }
+
+namespace {
+
+// One path: each MD5 step waits on the one before, which no vector unit
+// shortens.
+const TBlockPathEntry<TMd5Block> Md5Paths[] = {
+    {"portable", Md5BlockPortable, 0},
+};
+
+}  // namespace
+
+TMd5Block Md5Block = BlockDispatch::ResolveOnFirstBlock<Md5Paths, Md5Block>;
+const TBlockDispatch Md5Dispatch = BlockDispatch::Record<Md5Paths, Md5Block>();
 
 const THashClass& THashMD5::ClassInfo() { return MD5Class; }
 

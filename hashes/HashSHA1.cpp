@@ -6,8 +6,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "BlockAccel.h"
 #include "BlockBuffer.h"
-#include "BlockFunctions.h"
+#include "BlockDispatch.h"
 #include "HashIds.h"
 
 // Words are moved between memory and numbers with memcpy and a byte swap.
@@ -227,6 +228,21 @@ void Sha1BlockPortable(uint32_t State[5], const uint8_t Block[64]) {
   State[4] += e;
   WipeBytes(W, sizeof(W));
 }
+
+namespace {
+
+using namespace CpuFeature;
+
+// Fastest first, the portable rounds last.
+const TBlockPathEntry<TSha1Block> Sha1Paths[] = {
+    {"shani", Sha1BlockShani, SHA | SSSE3 | SSE41},
+    {"portable", Sha1BlockPortable, 0},
+};
+
+}  // namespace
+
+TSha1Block Sha1Block = BlockDispatch::ResolveOnFirstBlock<Sha1Paths, Sha1Block>;
+const TBlockDispatch Sha1Dispatch = BlockDispatch::Record<Sha1Paths, Sha1Block>();
 
 const THashClass& THashSHA1::ClassInfo() { return SHA1Class; }
 

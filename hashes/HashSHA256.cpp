@@ -3,8 +3,9 @@
 #include <bit>
 #include <cstring>
 
+#include "BlockAccel.h"
 #include "BlockBuffer.h"
-#include "BlockFunctions.h"
+#include "BlockDispatch.h"
 #include "HashIds.h"
 
 // Words are moved between memory and numbers with memcpy and a byte swap.
@@ -154,6 +155,21 @@ void Sha256BlockPortable(uint32_t State[8], const uint8_t Block[64]) {
   State[7] += h;
   WipeBytes(W, sizeof(W));
 }
+
+namespace {
+
+using namespace CpuFeature;
+
+// Fastest first, the portable rounds last.
+const TBlockPathEntry<TSha256Block> Sha256Paths[] = {
+    {"shani", Sha256BlockShani, SHA | SSSE3 | SSE41},
+    {"portable", Sha256BlockPortable, 0},
+};
+
+}  // namespace
+
+TSha256Block Sha256Block = BlockDispatch::ResolveOnFirstBlock<Sha256Paths, Sha256Block>;
+const TBlockDispatch Sha256Dispatch = BlockDispatch::Record<Sha256Paths, Sha256Block>();
 
 const THashClass& THashSHA256::ClassInfo() { return SHA256Class; }
 

@@ -6,8 +6,9 @@
 #include <emmintrin.h>
 #endif
 
+#include "BlockAccel.h"
 #include "BlockBuffer.h"
-#include "BlockFunctions.h"
+#include "BlockDispatch.h"
 #include "HashIds.h"
 
 // Words are moved between memory and numbers with memcpy and a byte swap.
@@ -208,6 +209,25 @@ void Sha512BlockPortable(uint64_t State[8], const uint8_t Block[128]) {
   Store(&State[7], Load(&State[7]) + h);
   WipeBytes(W, sizeof(W));
 }
+
+namespace {
+
+using namespace CpuFeature;
+
+// Fastest first, the portable rounds last. The vector paths rank by the
+// instructions a round takes in 32-bit code; the AVX bit is listed with
+// AVX2 so that an OS that does not save YMM rules out both.
+const TBlockPathEntry<TSha512Block> Sha512Paths[] = {
+    {"avx512", Sha512BlockAvx512, AVX | AVX2 | AVX512VL},
+    {"avx2", Sha512BlockAvx2, AVX | AVX2},
+    {"ssse3", Sha512BlockSsse3, SSSE3},
+    {"portable", Sha512BlockPortable, 0},
+};
+
+}  // namespace
+
+TSha512Block Sha512Block = BlockDispatch::ResolveOnFirstBlock<Sha512Paths, Sha512Block>;
+const TBlockDispatch Sha512Dispatch = BlockDispatch::Record<Sha512Paths, Sha512Block>();
 
 THashSHA512Base::~THashSHA512Base() {
   if (fInitialized) THashSHA512Base::Burn();

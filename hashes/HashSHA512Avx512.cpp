@@ -31,8 +31,12 @@ inline __m128i SmallSigma1(__m128i X) {  // ROTR 19, 61, SHR 6
 // {Σ0(a), Σ1(e)} from {a, e}: ROTR 28, 34, 39 and ROTR 14, 18, 41; Maj of
 // {a, b, c} for the low lane and Ch of {e, f, g} for the high lane.
 inline void RoundTerms(__m128i P0, __m128i P1, __m128i P2, __m128i& Ua, __m128i& Ue) {
-  const __m128i Sigma = _mm_ternarylogic_epi64(RotatePair<28, 14>(P0), RotatePair<34, 18>(P0),
-                                               RotatePair<39, 41>(P0), Xor3);
+  // Named first: _mm_ternarylogic_epi64 is a macro without optimisation and
+  // under clang, and the template arguments' commas would split its own.
+  const __m128i R0 = RotatePair<28, 14>(P0);
+  const __m128i R1 = RotatePair<34, 18>(P0);
+  const __m128i R2 = RotatePair<39, 41>(P0);
+  const __m128i Sigma = _mm_ternarylogic_epi64(R0, R1, R2, Xor3);
   const __m128i Maj = _mm_ternarylogic_epi64(P0, P1, P2, Majority);
   const __m128i Ch = _mm_ternarylogic_epi64(P0, P1, P2, Choose);
   Ua = _mm_add_epi64(Sigma, _mm_blend_epi32(Maj, Ch, 0x0c));

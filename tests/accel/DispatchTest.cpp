@@ -86,8 +86,8 @@ struct TFallBack {
   const char* Want;
 };
 
-// Each case needs the CPU to run its expected path; the machine this is
-// written on runs them all.
+// Each case needs the CPU to run its expected path; the cases whose path the
+// CPU lacks are left out, and the test then says how many it checked.
 const TFallBack FallBacks[] = {
     {SHA, THashAlgo::SHA1, "portable"},
     {SHA, THashAlgo::SHA256, "portable"},
