@@ -26,7 +26,13 @@ include(GoogleTest)
 if(WIN32)
   # Windows programs run under Wine with a private prefix inside the build
   # folder; the wrapper sets the prefix, the locale search path and quiet
-  # logging.
+  # logging. 64-bit programs run on the 64-bit loader, which Debian keeps
+  # off PATH.
+  if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    find_program(QUORVIK_WINE_LOADER wine64 PATHS /usr/lib/wine REQUIRED)
+  else()
+    set(QUORVIK_WINE_LOADER wine)
+  endif()
   configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine-run.sh
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                   WORLD_READ WORLD_EXECUTE @ONLY)

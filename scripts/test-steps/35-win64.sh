@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Cross build for 64-bit Windows and its tests under wine64: the hash
+# components on every block path the CPU runs, and the pure logic.
+set -euo pipefail
+ROOT=${ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
+source "$ROOT/scripts/test-lib.sh"
+cd "$ROOT"
+build win64
+wine_prefix "$ROOT/build/win64"
+# As in the win32 step: Wine's service processes start here, away from
+# CTest's pipes.
+"$ROOT/build/win64/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1
+ctest --preset win64
