@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "ResultCodes.h"
+
 namespace {
 
 void AppendTwoDigits(std::u16string& Text, unsigned Value) {
@@ -80,19 +82,19 @@ void TLogLines::AddFileLine(int Result, std::u16string_view FullPath, std::u16st
                             std::u16string_view Calculated) {
   std::u16string_view Status;
   switch (Result) {
-    case 0:
+    case kResultOk:
       Status = u"Hash OK";
       ++fOk;
       break;
-    case -2:
+    case kResultMismatch:
       Status = u"Bad File Hash";
       ++fBad;
       break;
-    case -3:
+    case kResultMissing:
       Status = u"File Not Found";
       ++fMissing;
       break;
-    case -5:
+    case kResultCannotOpen:
       Status = u"Error General";
       break;
     default:
@@ -105,7 +107,8 @@ void TLogLines::AddFileLine(int Result, std::u16string_view FullPath, std::u16st
   Line.append(Expected);
   Line.append(u"]  Calculated Hash:  [");
   // No digest was made for a file that was not found or not opened.
-  Line.append(Result == 0 || Result == -2 ? Calculated : std::u16string_view(u"Null"));
+  Line.append(Result == kResultOk || Result == kResultMismatch ? Calculated
+                                                               : std::u16string_view(u"Null"));
   Line.append(u"]  Status:  [");
   Line.append(Status);
   Line.push_back(u']');

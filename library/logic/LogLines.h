@@ -12,7 +12,7 @@ struct TLocalTime {
   uint16_t Year, Month, Day, Hour, Minute, Second, Milliseconds;
 };
 
-// The time settings of the locale read when the library was loaded.
+// The time settings of the user's locale, as the Win32 layer reads them once.
 struct TTimeSettings {
   std::u16string Separator = u":";
   bool LeadingZero = true;       // hour in two digits
@@ -34,8 +34,9 @@ std::u16string ComposeStamp(const TLocalTime& Time, std::u16string_view Date,
 class TLogLines {
  public:
   explicit TLogLines(std::function<std::u16string()> Stamp);
-  // Result 0, -2, -3 or -5; Calculated is used for 0 and -2 only. Counts
-  // Ok, Bad and Missing.
+  // Result kResultOk, kResultMismatch, kResultMissing or kResultCannotOpen
+  // (any other adds nothing); Calculated is used for the first two only.
+  // Counts Ok, Bad and Missing.
   void AddFileLine(int Result, std::u16string_view FullPath, std::u16string_view Expected,
                    std::u16string_view Calculated);
   void AddInterruption();

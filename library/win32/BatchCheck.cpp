@@ -19,16 +19,12 @@
 #include "ModuleState.h"
 #include "PathNames.h"
 #include "Progress.h"
+#include "ResultCodes.h"
 #include "SehGuard.h"
 
 namespace {
 
-// The Status of every report made while a file is being checked.
-constexpr int32_t StatusChecking = 1;
-
-// The host's callback as one call sees it. The host's own x87 control word
-// is in force only while the callback runs; the library's is everywhere
-// else, so that no progress arithmetic can raise into the host.
+// The host's callback as one call sees it.
 class TListReporter {
  public:
   TListReporter(const TCallbackPair& Callback, TFpuScope& Fpu, int32_t TotalFiles)
@@ -36,11 +32,8 @@ class TListReporter {
 
   bool Report(const std::string& Name, int32_t FileProgress, long double FileSize,
               int32_t FilesDone, int32_t Status) {
-    fFpu.Restore();
-    const bool GoOn = CallListProgress(fCallback, Name.c_str(), FileProgress, FileSize, fTotalFiles,
-                                       FilesDone, Status);
-    fFpu.Enter();
-    return GoOn;
+    return CallListProgress(fFpu, fCallback, Name.c_str(), FileProgress, FileSize, fTotalFiles,
+                            FilesDone, Status);
   }
 
  private:
@@ -72,7 +65,7 @@ class TListChunkStep final : public TChunkStep {
     fCount += BytesRead;
     State.CurrentFileProgress = FileProgressPerMille(fCount, FileSize);
     return fReporter.Report(fName, State.CurrentFileProgress, State.CurrentFileSize, fFilesDone,
-                            StatusChecking);
+                            kStatusChecking);
   }
 
  private:
@@ -82,7 +75,8 @@ class TListChunkStep final : public TChunkStep {
   uint64_t fCount = 0;
 };
 
-// The per-file check: 0, -1, -2, -3 or -5.
+// The per-file check: kResultOk, kResultCancelled, kResultMismatch,
+// kResultMissing or kResultCannotOpen.
 int32_t CheckListedFile(const TListedFile& File, const std::string& Expected, int HashType,
                         int32_t Index, TListReporter& Reporter) {
   TModuleState& State = ModuleState();
@@ -90,20 +84,15 @@ int32_t CheckListedFile(const TListedFile& File, const std::string& Expected, in
   State.CurrentFileSize = 0;
   TListChunkStep Step(Reporter, File.Name, Index);
   TPassResult Pass = RunFileDigestPass(File.Path, HashType, &Step);
-  switch (Pass.Outcome) {
-    case TPassOutcome::Missing:
-      return Reporter.Report(File.Name, 0, 0, Index, StatusChecking) ? -3 : -1;
-    case TPassOutcome::CannotOpen:
-    case TPassOutcome::ReadFailed:
-      return -5;
-    case TPassOutcome::Cancelled:
-      return -1;
-    case TPassOutcome::Done:
-      break;
+  if (Pass.Outcome == TPassOutcome::Missing) {
+    // The missing-file report's answer decides between missing and a stop.
+    const bool GoOn = Reporter.Report(File.Name, 0, 0, Index, kStatusChecking);
+    return GoOn ? kResultMissing : kResultCancelled;
   }
+  if (Pass.Outcome != TPassOutcome::Done) return ResultCodeOf(Pass.Outcome);
   State.LastCalculatedHash = std::move(Pass.DigestText);
   const std::u16string ExpectedText = FromBoundary(Expected.c_str());
-  return SameDigestText(ExpectedText, State.LastCalculatedHash) ? 0 : -2;
+  return SameDigestText(ExpectedText, State.LastCalculatedHash) ? kResultOk : kResultMismatch;
 }
 
 // The entries of a list whose type was selected; the lines are released once
@@ -142,7 +131,7 @@ void CheckList(const char* ListFileName, const char* BaseFolder, const TCallback
     File.Name = ToBoundary(NameOfPath(File.Path));
     const int32_t Result =
         CheckListedFile(File, ToBoundary(Entry.FileHash), HashType, Index, Reporter);
-    if (Result == -1) {
+    if (Result == kResultCancelled) {
       Reporter.Report(File.Name, State.CurrentFileProgress, State.CurrentFileSize, Index, Result);
       if (!Log) {
         return;

@@ -10,13 +10,13 @@
 #include "ModuleState.h"
 #include "PathNames.h"
 #include "Progress.h"
+#include "ResultCodes.h"
 #include "SehGuard.h"
 
 namespace {
 
 // One check's reporting: the progress report after every read, the closing
-// report when the check ends early. The host gets its own control word back
-// for every callback and the library takes its own again afterwards.
+// report when the check ends early.
 class TCheckReports final : public TChunkStep {
  public:
   TCheckReports(TFpuScope& Fpu, const TCallbackPair& Callback, const std::string& Name,
@@ -47,10 +47,7 @@ class TCheckReports final : public TChunkStep {
 
  private:
   bool Report(int32_t Overall, long double FileSize, int32_t FileProgress) {
-    fFpu.Restore();
-    const bool GoOn = CallCheckProgress(fCallback, fName.c_str(), Overall, FileSize, FileProgress);
-    fFpu.Enter();
-    return GoOn;
+    return CallCheckProgress(fFpu, fCallback, fName.c_str(), Overall, FileSize, FileProgress);
   }
 
   TFpuScope& fFpu;
@@ -99,31 +96,18 @@ int32_t CheckOneFile(const char* FileName, const char* ExpectedHash, TExtendedAr
     if (FindHashType(HashType) == nullptr) {
       Reports.Close();
       Advance(false);
-      return -4;
+      return kResultBadHashType;
     }
     const TPassResult Pass = RunFileDigestPass(Path, HashType, &Reports);
-    switch (Pass.Outcome) {
-      case TPassOutcome::Missing:
-        Reports.Close();
-        Advance(false);
-        return -3;
-      case TPassOutcome::CannotOpen:
-        Reports.Close();
-        Advance(false);
-        return -5;
-      case TPassOutcome::ReadFailed:
-        Reports.Close();
-        Advance(true);
-        return -5;
-      case TPassOutcome::Cancelled:
-        // The closing report was made by the step that stopped.
-        Advance(true);
-        return -1;
-      case TPassOutcome::Done:
-        break;
+    // A check read to its end makes no closing report, and a stopped one
+    // made it in the step that stopped.
+    if (Pass.Outcome != TPassOutcome::Done && Pass.Outcome != TPassOutcome::Cancelled) {
+      Reports.Close();
     }
-    Advance(true);
-    return SameDigestText(FromBoundary(ExpectedHash), Pass.DigestText) ? 0 : -2;
+    Advance(Reports.Opened());
+    if (Pass.Outcome != TPassOutcome::Done) return ResultCodeOf(Pass.Outcome);
+    return SameDigestText(FromBoundary(ExpectedHash), Pass.DigestText) ? kResultOk
+                                                                       : kResultMismatch;
   } catch (...) {
     // A check that got past the open ends the series as usual; one that
     // failed before it (a closing report that raised) adds its share only.
@@ -144,5 +128,5 @@ QUORVIK_EXPORT int32_t __stdcall CheckFileHash(const char* FileName, const char*
         return CheckOneFile(FileName, ExpectedHash, Weight, CallbackCode, CallbackContext,
                             HashType);
       },
-      int32_t{-1});
+      kResultCancelled);
 }

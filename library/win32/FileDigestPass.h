@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "ResultCodes.h"
+
 // The caller's work after each read. Start runs once, after the open and
 // before the first read, with the size of the open file; Step runs after
 // every read, before its bytes are absorbed, with the count just read and the
@@ -21,14 +23,8 @@ class TChunkStep {
   ~TChunkStep() = default;
 };
 
-enum class TPassOutcome {
-  Done,        // read to its end; DigestText holds the digest text
-  Cancelled,   // the chunk step answered stop
-  Missing,     // the existence test failed (-3); nothing was created
-  CannotOpen,  // the open failed (-5)
-  ReadFailed,  // a read failed after the open (-5); no digest finished
-};
-
+// DigestText is set when the pass is Done; ResultCodeOf(Outcome) is the
+// result code every export gives for the outcome.
 struct TPassResult {
   TPassOutcome Outcome;
   std::u16string DigestText;

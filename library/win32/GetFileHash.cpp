@@ -3,6 +3,7 @@
 #include "FileDigestPass.h"
 #include "HashTypes.h"
 #include "ModuleState.h"
+#include "ResultCodes.h"
 #include "SehGuard.h"
 
 namespace {
@@ -15,26 +16,19 @@ constexpr char kEmptyText[1] = "";
 QUORVIK_EXPORT int32_t __stdcall GetFileHash(const char* FileName, const char** Hash,
                                              int32_t HashType) {
   *Hash = kEmptyText;
-  if (FindHashType(HashType) == nullptr) return -4;
+  if (FindHashType(HashType) == nullptr) return kResultBadHashType;
   // What can still fail here is an allocation. That has no result code: it
   // reaches the host as a structured exception once the pass has released
   // everything, and Hash keeps the empty text.
   return RunAtBoundary(
       [&]() -> int32_t {
         const TPassResult Pass = RunFileDigestPass(FromBoundary(FileName), HashType, nullptr);
-        switch (Pass.Outcome) {
-          case TPassOutcome::Done:
-            break;
-          case TPassOutcome::Missing:
-            return -3;
-          default:
-            return -5;
-        }
+        if (Pass.Outcome != TPassOutcome::Done) return ResultCodeOf(Pass.Outcome);
         // The text stays the library's; it is replaced only by the next success.
         std::string& Text = ModuleState().HandedOutDigest;
         Text = ToBoundary(Pass.DigestText);
         *Hash = Text.c_str();
-        return 0;
+        return kResultOk;
       },
-      int32_t{-5});
+      kResultCannotOpen);
 }

@@ -2,14 +2,17 @@
 
 #include <cstring>
 
+#include "Progress.h"
 #include "SehGuard.h"
 
-// The host's register convention has no counterpart among the compiler's
-// conventions (an extended float on the stack after register arguments, the
-// callee popping), so the call is made by hand. The thunks keep their own
-// frame and take ESP back from it after the call: whatever the callee pops,
-// the library's stack stays right. They also save EBX, ESI and EDI
-// themselves rather than trust foreign code with the compiler's registers.
+// The compiler could make these calls itself (regparm(3) with stdcall, as
+// tools/verify-host declares its callback), but they are made by hand for
+// two reasons. The extended float's slot must carry two zero bytes of
+// padding, which the compiler leaves undefined when it stores a long double
+// argument. And the callee is foreign code that the library does not trust
+// with its stack and registers: the thunks keep their own frame and take
+// ESP back from it after the call, so the library's stack stays right
+// whatever the callee pops, and they save EBX, ESI and EDI themselves.
 //
 // Both thunks are cdecl functions for the compiler:
 //   int32_t QuorvikInvokeCheck(Code, Context, Name, OverallProgress,
@@ -89,30 +92,40 @@ struct TExtendedSlot {
   }
 };
 
+// Runs Call, which enters the host's code, under the host's control word and
+// inside the library's structured-exception frame. A structured exception
+// raised by the host's code comes back from here as EHostException, once the
+// host's own frames are unwound; the host's word then stays in force.
+template <class TCall>
+void CallHostCode(TFpuScope& Fpu, TCall& Call) {
+  Fpu.Restore();
+  CallGuarded(Call);
+  Fpu.Enter();
+}
+
 }  // namespace
 
-bool CallCheckProgress(const TCallbackPair& Callback, const char* Name, int32_t OverallProgress,
-                       long double FileSize, int32_t FileProgress) {
+bool CallCheckProgress(TFpuScope& Fpu, const TCallbackPair& Callback, const char* Name,
+                       int32_t OverallProgress, long double FileSize, int32_t FileProgress) {
   const TExtendedSlot Slot(FileSize);
-  // A structured exception raised by the host's code comes back from here
-  // as EHostException, once the host's own frames are unwound.
   int32_t Answer = 0;
   auto Call = [&] {
     Answer = QuorvikInvokeCheck(Callback.Code, Callback.Context, Name, OverallProgress, Slot.Bytes,
                                 FileProgress);
   };
-  CallGuarded(Call);
+  CallHostCode(Fpu, Call);
   return Answer != 0;
 }
 
-bool CallListProgress(const TCallbackPair& Callback, const char* Name, int32_t FileProgress,
-                      long double FileSize, int32_t TotalFiles, int32_t FilesDone, int32_t Status) {
+bool CallListProgress(TFpuScope& Fpu, const TCallbackPair& Callback, const char* Name,
+                      int32_t FileProgress, long double FileSize, int32_t TotalFiles,
+                      int32_t FilesDone, int32_t Status) {
   const TExtendedSlot Slot(FileSize);
   int32_t Answer = 0;
   auto Call = [&] {
     Answer = QuorvikInvokeList(Callback.Code, Callback.Context, Name, FileProgress, Slot.Bytes,
                                TotalFiles, FilesDone, Status);
   };
-  CallGuarded(Call);
+  CallHostCode(Fpu, Call);
   return Answer != 0;
 }

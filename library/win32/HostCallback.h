@@ -4,7 +4,16 @@
 // order (the last nearest the return address), the callee pops them, the
 // answer in AL (non-zero: go on). An extended float takes a 12-byte slot
 // whose two padding bytes are zero.
+//
+// The host's own x87 control word is in force exactly while its code runs:
+// Fpu, the export's scope, gives it back before the call and takes the
+// library's again after the callback has returned, so that none of the
+// library's arithmetic can raise into the host and the host never runs under
+// the library's word. A callback that raises leaves the host's word in force
+// for the way out to the host.
 #include <cstdint>
+
+class TFpuScope;
 
 struct TCallbackPair {
   void* Code;
@@ -13,10 +22,11 @@ struct TCallbackPair {
 
 // Check progress callback of CheckFileHash:
 // (Name in EDX, OverallProgress in ECX, FileSize 12-byte slot, FileProgress).
-bool CallCheckProgress(const TCallbackPair& Callback, const char* Name, int32_t OverallProgress,
-                       long double FileSize, int32_t FileProgress);
+bool CallCheckProgress(TFpuScope& Fpu, const TCallbackPair& Callback, const char* Name,
+                       int32_t OverallProgress, long double FileSize, int32_t FileProgress);
 
 // List progress callback of CheckHashesFromFile: (Name in EDX, FileProgress
 // in ECX, FileSize 12-byte slot, TotalFiles, FilesDone, Status).
-bool CallListProgress(const TCallbackPair& Callback, const char* Name, int32_t FileProgress,
-                      long double FileSize, int32_t TotalFiles, int32_t FilesDone, int32_t Status);
+bool CallListProgress(TFpuScope& Fpu, const TCallbackPair& Callback, const char* Name,
+                      int32_t FileProgress, long double FileSize, int32_t TotalFiles,
+                      int32_t FilesDone, int32_t Status);

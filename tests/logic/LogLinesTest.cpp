@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "LogLines.h"
+#include "ResultCodes.h"
 
 namespace {
 
@@ -35,16 +36,16 @@ constexpr TLocalTime At08{2024, 12, 19, 5, 13, 8, 10};
 TEST(LogLines, WorkedExampleCharacterForCharacter) {
   TStampSequence Stamps({At07, At07, At07, At08, At08, At08});
   TLogLines Log([&Stamps] { return Stamps(); });
-  Log.AddFileLine(0, u"C:\\Data\\empty.txt", u"D41D8CD98F00B204E9800998ECF8427E",
+  Log.AddFileLine(kResultOk, u"C:\\Data\\empty.txt", u"D41D8CD98F00B204E9800998ECF8427E",
                   u"D41D8CD98F00B204E9800998ECF8427E");
-  Log.AddFileLine(0, u"C:\\Data\\docs\\abc.txt", u"900150983cd24fb0d6963f7d28e17f72",
+  Log.AddFileLine(kResultOk, u"C:\\Data\\docs\\abc.txt", u"900150983cd24fb0d6963f7d28e17f72",
                   u"900150983CD24FB0D6963F7D28E17F72");
-  Log.AddFileLine(-2, u"C:\\Data\\b.txt", u"0CC175B9C0F1B6A831C399E269772661",
+  Log.AddFileLine(kResultMismatch, u"C:\\Data\\b.txt", u"0CC175B9C0F1B6A831C399E269772661",
                   u"92EB5FFEE6AE2FEC3AD71C777531578F");
   // The calculated text of a file not read is never shown.
-  Log.AddFileLine(-3, u"C:\\Data\\missing.txt", u"0CC175B9C0F1B6A831C399E269772661",
+  Log.AddFileLine(kResultMissing, u"C:\\Data\\missing.txt", u"0CC175B9C0F1B6A831C399E269772661",
                   u"92EB5FFEE6AE2FEC3AD71C777531578F");
-  Log.AddFileLine(-5, u"C:\\Data\\locked.dat", u"D41D8CD98F00B204E9800998ECF8427E",
+  Log.AddFileLine(kResultCannotOpen, u"C:\\Data\\locked.dat", u"D41D8CD98F00B204E9800998ECF8427E",
                   u"92EB5FFEE6AE2FEC3AD71C777531578F");
   Log.AddSummary(5, 5);
 
@@ -72,7 +73,7 @@ TEST(LogLines, WorkedExampleCharacterForCharacter) {
 TEST(LogLines, StoppedBatchAndEmptyList) {
   TStampSequence Stamps({At07});
   TLogLines Stopped([&Stamps] { return Stamps(); });
-  Stopped.AddFileLine(0, u"C:\\Data\\empty.txt", u"D41D8CD98F00B204E9800998ECF8427E",
+  Stopped.AddFileLine(kResultOk, u"C:\\Data\\empty.txt", u"D41D8CD98F00B204E9800998ECF8427E",
                       u"D41D8CD98F00B204E9800998ECF8427E");
   Stopped.AddInterruption();
   Stopped.AddSummary(5, 1);
@@ -93,7 +94,7 @@ TEST(LogLines, StoppedBatchAndEmptyList) {
   // Nothing is quoted: brackets and any text go in as they stand, and the
   // counts have as many digits as they need.
   TLogLines Odd([&Stamps] { return Stamps(); });
-  Odd.AddFileLine(-2, u"\\[a]\\", u"", u"0A");
+  Odd.AddFileLine(kResultMismatch, u"\\[a]\\", u"", u"0A");
   Odd.AddSummary(1234567890, 1000000);
   ASSERT_EQ(Odd.Lines().size(), 2u);
   EXPECT_EQ(Odd.Lines()[0],

@@ -87,25 +87,25 @@ TEST(BatchCheck, ThreeFilesReportByReport) {
   const std::vector<TThreeFileCase> Cases = {
       {"never stopped",
        0,
-       {{"empty.txt", 1000, 0, 3, 0, 1},
-        {"empty.txt", 1000, 0, 3, 1, 0},
-        {"big.bin", 437, 300000, 3, 1, 1},
-        {"big.bin", 874, 300000, 3, 1, 1},
-        {"big.bin", 1000, 300000, 3, 1, 1},
-        {"big.bin", 1000, 300000, 3, 2, 0},
-        {"missing.bin", 0, 0, 3, 2, 1},
-        {"missing.bin", 0, 0, 3, 3, -3}},
+       {{"empty.txt", 1000, 0, 3, 0, kStatusChecking},
+        {"empty.txt", 1000, 0, 3, 1, kResultOk},
+        {"big.bin", 437, 300000, 3, 1, kStatusChecking},
+        {"big.bin", 874, 300000, 3, 1, kStatusChecking},
+        {"big.bin", 1000, 300000, 3, 1, kStatusChecking},
+        {"big.bin", 1000, 300000, 3, 2, kResultOk},
+        {"missing.bin", 0, 0, 3, 2, kStatusChecking},
+        {"missing.bin", 0, 0, 3, 3, kResultMissing}},
        {FileLine("{base}\\empty.txt", kEmptyMd5, kEmptyMd5, "Hash OK"),
         FileLine("{base}\\data\\big.bin", kZerosMd5, kZerosMd5, "Hash OK"),
         FileLine("{base}\\missing.bin", kAMd5, "Null", "File Not Found"),
         ":  Total Files:  3  Files Processed:  3  Ok:  2  Missing:  1  Bad:  0"}},
       {"stopped at the fourth report",
        4,
-       {{"empty.txt", 1000, 0, 3, 0, 1},
-        {"empty.txt", 1000, 0, 3, 1, 0},
-        {"big.bin", 437, 300000, 3, 1, 1},
-        {"big.bin", 874, 300000, 3, 1, 1},
-        {"big.bin", 874, 300000, 3, 1, -1}},
+       {{"empty.txt", 1000, 0, 3, 0, kStatusChecking},
+        {"empty.txt", 1000, 0, 3, 1, kResultOk},
+        {"big.bin", 437, 300000, 3, 1, kStatusChecking},
+        {"big.bin", 874, 300000, 3, 1, kStatusChecking},
+        {"big.bin", 874, 300000, 3, 1, kResultCancelled}},
        {FileLine("{base}\\empty.txt", kEmptyMd5, kEmptyMd5, "Hash OK"),
         ":  Check of files has been interrupted!",
         ":  Total Files:  3  Files Processed:  1  Ok:  1  Missing:  0  Bad:  0"}},
@@ -138,39 +138,33 @@ TEST(BatchCheck, FiveFilesLogByteForByte) {
   const std::vector<TFiveFileCase> Cases = {
       {"never stopped",
        {},
-       {{"empty.txt", 1000, 0, 5, 0, 1},
-        {"empty.txt", 1000, 0, 5, 1, 0},
-        {"abc.txt", 1000, 3, 5, 1, 1},
-        {"abc.txt", 1000, 3, 5, 2, 0},
-        {"b.txt", 1000, 1, 5, 2, 1},
-        {"b.txt", 1000, 1, 5, 3, -2},
-        {"missing.txt", 0, 0, 5, 3, 1},
-        {"missing.txt", 0, 0, 5, 4, -3},
-        {"locked.dat", 0, 0, 5, 5, -5}},
-       {"[{base}\\empty.txt]  Expected Hash:  [D41D8CD98F00B204E9800998ECF8427E]  Calculated Hash: "
-        " "
-        "[D41D8CD98F00B204E9800998ECF8427E]  Status:  [Hash OK]",
-        "[{base}\\docs\\abc.txt]  Expected Hash:  [900150983cd24fb0d6963f7d28e17f72]  Calculated "
-        "Hash:  [900150983CD24FB0D6963F7D28E17F72]  Status:  [Hash OK]",
-        "[{base}\\b.txt]  Expected Hash:  [0CC175B9C0F1B6A831C399E269772661]  Calculated Hash:  "
-        "[92EB5FFEE6AE2FEC3AD71C777531578F]  Status:  [Bad File Hash]",
-        "[{base}\\missing.txt]  Expected Hash:  [0CC175B9C0F1B6A831C399E269772661]  Calculated "
-        "Hash:  [Null]  Status:  [File Not Found]",
-        "[{base}\\locked.dat]  Expected Hash:  [D41D8CD98F00B204E9800998ECF8427E]  Calculated "
-        "Hash: "
-        " [Null]  Status:  [Error General]",
-        "Total Files:  5  Files Processed:  5  Ok:  2  Missing:  1  Bad:  1"}},
+       {{"empty.txt", 1000, 0, 5, 0, kStatusChecking},
+        {"empty.txt", 1000, 0, 5, 1, kResultOk},
+        {"abc.txt", 1000, 3, 5, 1, kStatusChecking},
+        {"abc.txt", 1000, 3, 5, 2, kResultOk},
+        {"b.txt", 1000, 1, 5, 2, kStatusChecking},
+        {"b.txt", 1000, 1, 5, 3, kResultMismatch},
+        {"missing.txt", 0, 0, 5, 3, kStatusChecking},
+        {"missing.txt", 0, 0, 5, 4, kResultMissing},
+        {"locked.dat", 0, 0, 5, 5, kResultCannotOpen}},
+       {FileLine("{base}\\empty.txt", kEmptyMd5, kEmptyMd5, "Hash OK"),
+        FileLine("{base}\\docs\\abc.txt", "900150983cd24fb0d6963f7d28e17f72",
+                 "900150983CD24FB0D6963F7D28E17F72", "Hash OK"),
+        FileLine("{base}\\b.txt", kAMd5, "92EB5FFEE6AE2FEC3AD71C777531578F", "Bad File Hash"),
+        FileLine("{base}\\missing.txt", kAMd5, "Null", "File Not Found"),
+        FileLine("{base}\\locked.dat", kEmptyMd5, "Null", "Error General"),
+        ":  Total Files:  5  Files Processed:  5  Ok:  2  Missing:  1  Bad:  1"}},
       {"stopped while docs\\abc.txt is read",
-       [](const TListReport& R, std::size_t) { return !(R.Name == "abc.txt" && R.Status == 1); },
-       {{"empty.txt", 1000, 0, 5, 0, 1},
-        {"empty.txt", 1000, 0, 5, 1, 0},
-        {"abc.txt", 1000, 3, 5, 1, 1},
-        {"abc.txt", 1000, 3, 5, 1, -1}},
-       {"[{base}\\empty.txt]  Expected Hash:  [D41D8CD98F00B204E9800998ECF8427E]  Calculated Hash: "
-        " "
-        "[D41D8CD98F00B204E9800998ECF8427E]  Status:  [Hash OK]",
-        "Check of files has been interrupted!",
-        "Total Files:  5  Files Processed:  1  Ok:  1  Missing:  0  Bad:  0"}},
+       [](const TListReport& R, std::size_t) {
+         return !(R.Name == "abc.txt" && R.Status == kStatusChecking);
+       },
+       {{"empty.txt", 1000, 0, 5, 0, kStatusChecking},
+        {"empty.txt", 1000, 0, 5, 1, kResultOk},
+        {"abc.txt", 1000, 3, 5, 1, kStatusChecking},
+        {"abc.txt", 1000, 3, 5, 1, kResultCancelled}},
+       {FileLine("{base}\\empty.txt", kEmptyMd5, kEmptyMd5, "Hash OK"),
+        ":  Check of files has been interrupted!",
+        ":  Total Files:  5  Files Processed:  1  Ok:  1  Missing:  0  Bad:  0"}},
   };
   for (const TFiveFileCase& Case : Cases) {
     SCOPED_TRACE(Case.Label);
@@ -189,14 +183,8 @@ TEST(BatchCheck, FiveFilesLogByteForByte) {
     ASSERT_TRUE(Writer.Held());
     const TBatchRun Run = RunBatch(List, Folder.Path(), 1, Case.Answer);
     ExpectReports(Run, Case.Reports);
-    // Each line is "[" stamp "]:  " and the rest, exactly.
-    std::vector<std::string> Rest;
-    for (const std::string& Line : LogLines(Folder.Read("Hashes.log"))) {
-      const std::string Unstamped = WithoutStamp(Line);
-      EXPECT_EQ(Unstamped.substr(0, 3), ":  ") << Line;
-      Rest.push_back(Unstamped.substr(3));
-    }
-    EXPECT_THAT(Rest, ElementsAreArray(Expanded(Case.Log, Folder.Path())));
+    // Each line is "[" stamp "]" and the rest, exactly.
+    EXPECT_THAT(UnstampedLog(Folder), ElementsAreArray(Expanded(Case.Log, Folder.Path())));
   }
 }
 
@@ -240,10 +228,10 @@ TEST(BatchCheck, EncodingsAndLineBreaks) {
     }
     return Bytes;
   };
-  const std::vector<TExpectedReport> TwoEntries = {{"a.txt", 1000, 1, 2, 0, 1},
-                                                   {"a.txt", 1000, 1, 2, 1, 0},
-                                                   {"b.txt", 1000, 1, 2, 1, 1},
-                                                   {"b.txt", 1000, 1, 2, 2, -2}};
+  const std::vector<TExpectedReport> TwoEntries = {{"a.txt", 1000, 1, 2, 0, kStatusChecking},
+                                                   {"a.txt", 1000, 1, 2, 1, kResultOk},
+                                                   {"b.txt", 1000, 1, 2, 1, kStatusChecking},
+                                                   {"b.txt", 1000, 1, 2, 2, kResultMismatch}};
   struct TCase {
     const char* Label;
     std::string Bytes;
@@ -265,7 +253,7 @@ TEST(BatchCheck, EncodingsAndLineBreaks) {
       // an entry whose hash and path are both "0".
       {"UTF-16 LE without a mark",
        Utf16(std::string(kAMd5) + " *a.txt\r\n", false),
-       {{"0", 0, 0, 1, 0, 1}, {"0", 0, 0, 1, 1, -3}}},
+       {{"0", 0, 0, 1, 0, kStatusChecking}, {"0", 0, 0, 1, 1, kResultMissing}}},
       {"UTF-8 mark, a lone lead byte", "\xEF\xBB\xBF; Gr\xC3 \r\n" + Lines("\r\n"), {}},
   };
   for (const TCase& Case : Cases) {
@@ -303,9 +291,9 @@ TEST(BatchCheck, BaseFolderForms) {
     int32_t Status;
   };
   const std::vector<TCase> Cases = {
-      {"{base}\\sub", "{base}\\sub\\a.txt", 0},
-      {"{base}\\sub\\", "{base}\\sub\\a.txt", 0},
-      {"", "\\a.txt", -3},
+      {"{base}\\sub", "{base}\\sub\\a.txt", kResultOk},
+      {"{base}\\sub\\", "{base}\\sub\\a.txt", kResultOk},
+      {"", "\\a.txt", kResultMissing},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE("base folder \"" + Case.Base + "\"");
@@ -331,7 +319,8 @@ TEST(BatchCheck, StopAtMissingFileReport) {
       Folder.Put("files.md5", std::string(kAMd5) + " *gone.txt\r\n" + kAMd5 + " *a.txt\r\n");
   const TBatchRun Run = RunBatch(List, Folder.Path(), 1, StopAtCall(1));
 
-  ExpectReports(Run, {{"gone.txt", 0, 0, 2, 0, 1}, {"gone.txt", 0, 0, 2, 0, -1}});
+  ExpectReports(
+      Run, {{"gone.txt", 0, 0, 2, 0, kStatusChecking}, {"gone.txt", 0, 0, 2, 0, kResultCancelled}});
   EXPECT_THAT(UnstampedLog(Folder),
               ElementsAreArray({std::string(":  Check of files has been interrupted!"),
                                 std::string(":  Total Files:  2  Files Processed:  0  Ok:  0  "
@@ -346,7 +335,8 @@ TEST(BatchCheck, StopWithoutLogWritesNothing) {
   const std::string List =
       Folder.Put("files.md5", std::string(kAMd5) + " *a.txt\r\n" + kAMd5 + " *a.txt\r\n");
   const TBatchRun Run = RunBatch(List, Folder.Path(), 0, StopAtCall(1));
-  ExpectReports(Run, {{"a.txt", 1000, 1, 2, 0, 1}, {"a.txt", 1000, 1, 2, 0, -1}});
+  ExpectReports(
+      Run, {{"a.txt", 1000, 1, 2, 0, kStatusChecking}, {"a.txt", 1000, 1, 2, 0, kResultCancelled}});
   EXPECT_FALSE(Folder.Exists("Hashes.log"));
 }
 
@@ -357,15 +347,16 @@ TEST(BatchCheck, OutcomeAnswerIgnored) {
   Folder.Put("b.txt", "b");
   const std::string List = Folder.Put("files.md5", std::string(kAMd5) + " *a.txt\r\n" + kAMd5 +
                                                        " *gone.txt\r\n" + kAMd5 + " *b.txt\r\n");
-  const TBatchRun Run = RunBatch(List, Folder.Path(), 1,
-                                 [](const TListReport& R, std::size_t) { return R.Status == 1; });
+  const TBatchRun Run = RunBatch(List, Folder.Path(), 1, [](const TListReport& R, std::size_t) {
+    return R.Status == kStatusChecking;
+  });
 
-  ExpectReports(Run, {{"a.txt", 1000, 1, 3, 0, 1},
-                      {"a.txt", 1000, 1, 3, 1, 0},
-                      {"gone.txt", 0, 0, 3, 1, 1},
-                      {"gone.txt", 0, 0, 3, 2, -3},
-                      {"b.txt", 1000, 1, 3, 2, 1},
-                      {"b.txt", 1000, 1, 3, 3, -2}});
+  ExpectReports(Run, {{"a.txt", 1000, 1, 3, 0, kStatusChecking},
+                      {"a.txt", 1000, 1, 3, 1, kResultOk},
+                      {"gone.txt", 0, 0, 3, 1, kStatusChecking},
+                      {"gone.txt", 0, 0, 3, 2, kResultMissing},
+                      {"b.txt", 1000, 1, 3, 2, kStatusChecking},
+                      {"b.txt", 1000, 1, 3, 3, kResultMismatch}});
   const std::vector<std::string> Log = UnstampedLog(Folder);
   ASSERT_EQ(Log.size(), 4u);
   EXPECT_EQ(Log[3], ":  Total Files:  3  Files Processed:  3  Ok:  1  Missing:  1  Bad:  1");
@@ -388,10 +379,10 @@ TEST(BatchReadFailure, FailedReadGivesErrorGeneral) {
   const std::string List =
       Folder.Put("files.md5", std::string(kZerosMd5) + " *fails.bin\r\n" + kAMd5 + " *a.txt\r\n");
   const TBatchRun Run = RunBatch(List, Folder.Path(), 1);
-  ExpectReports(Run, {{"fails.bin", 437, 300000, 2, 0, 1},
-                      {"fails.bin", 437, 300000, 2, 1, -5},
-                      {"a.txt", 1000, 1, 2, 1, 1},
-                      {"a.txt", 1000, 1, 2, 2, 0}});
+  ExpectReports(Run, {{"fails.bin", 437, 300000, 2, 0, kStatusChecking},
+                      {"fails.bin", 437, 300000, 2, 1, kResultCannotOpen},
+                      {"a.txt", 1000, 1, 2, 1, kStatusChecking},
+                      {"a.txt", 1000, 1, 2, 2, kResultOk}});
   EXPECT_THAT(
       UnstampedLog(Folder),
       ElementsAreArray({FileLine(Folder.At("fails.bin"), kZerosMd5, "Null", "Error General"),

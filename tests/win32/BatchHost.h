@@ -10,10 +10,6 @@
 
 #include "DllHarness.h"
 
-// The control word of a Delphi-built host: invalid operation, zero divide
-// and overflow unmasked.
-inline constexpr uint16_t kHostControlWord = 0x1332;
-
 // The answer to report number Call (counted from 1); absent: always go on.
 using TListAnswer = std::function<bool(const TListReport& Report, std::size_t Call)>;
 

@@ -164,7 +164,7 @@ TEST(BatchLocale, CyrillicNamesInCodePage1251) {
     const std::string Base = Folder.Path() + Case.BaseTail;
     const TBatchRun Run = RunBatch(List, Base, 1);
     ASSERT_EQ(Run.Reports.size(), 2u);
-    EXPECT_EQ(Run.Reports[1].Status, 0);
+    EXPECT_EQ(Run.Reports[1].Status, kResultOk);
     const std::vector<std::string> Lines = LogLines(Folder.Read("Hashes.log"));
     ASSERT_EQ(Lines.size(), 2u);
     EXPECT_EQ(WithoutStamp(Lines[0]), ":  [" + Folder.At(Data1251) + "\\a.txt]  Expected Hash:  [" +

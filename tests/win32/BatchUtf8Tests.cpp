@@ -19,7 +19,7 @@ TEST(BatchUtf8Host, LogBeginsWithMark) {
   const TBatchRun Run = RunBatch(List, Folder.Path(), 1);
   ASSERT_EQ(Run.Reports.size(), 2u);
   EXPECT_EQ(Run.Reports[0].Name, Name);
-  EXPECT_EQ(Run.Reports[1].Status, -3);
+  EXPECT_EQ(Run.Reports[1].Status, kResultMissing);
   const std::string Log = Folder.Read("Hashes.log");
   ASSERT_EQ(Log.substr(0, 3), "\xEF\xBB\xBF");
   const std::vector<std::string> Lines = LogLines(Log.substr(3));

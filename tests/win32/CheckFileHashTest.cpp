@@ -64,12 +64,12 @@ class CheckFileHash : public ::testing::Test {
 TEST_F(CheckFileHash, WorkedExampleOneSeriesOfTwoFiles) {
   TCheckRecorder First, Second;
   EXPECT_EQ(Check(Fixture("random-307200.bin"), OracleDigest("random-307200.bin", 1), 40, First),
-            0);
+            kResultOk);
   ExpectReports(First, "random-307200.bin",
                 {{171, 307200, 427}, {341, 307200, 853}, {400, 307200, 1000}});
   EXPECT_EQ(OverallNow(), 400);
   EXPECT_EQ(Check(Fixture("second-307200.bin"), OracleDigest("second-307200.bin", 1), 60, Second),
-            0);
+            kResultOk);
   ExpectReports(Second, "second-307200.bin",
                 {{656, 307200, 427}, {912, 307200, 853}, {1000, 307200, 1000}});
   EXPECT_EQ(OverallNow(), 0);
@@ -79,7 +79,7 @@ TEST_F(CheckFileHash, WorkedExampleTwoStopAtTheSecondReport) {
   TCheckRecorder Recorder;
   Recorder.StopAt(1);
   EXPECT_EQ(Check(Fixture("random-307200.bin"), OracleDigest("random-307200.bin", 1), 40, Recorder),
-            -1);
+            kResultCancelled);
   ExpectReports(Recorder, "random-307200.bin",
                 {{171, 307200, 427}, {341, 307200, 853}, {400, 0, 1000}});
   EXPECT_EQ(OverallNow(), 400);
@@ -89,7 +89,7 @@ TEST_F(CheckFileHash, WorkedExampleThreeRoundsHalvesToEven) {
   TCheckRecorder Recorder;
   EXPECT_EQ(
       Check(Fixture("sparse-131072000.bin"), OracleDigest("sparse-131072000.bin", 1), 50, Recorder),
-      0);
+      kResultOk);
   ASSERT_EQ(Recorder.Reports.size(), 1001u);
   const int32_t Values[] = {0, 1, 2, 2, 2, 3};
   for (int i = 0; i < 6; ++i) {
@@ -105,7 +105,8 @@ TEST_F(CheckFileHash, WorkedExampleThreeRoundsHalvesToEven) {
 
 TEST_F(CheckFileHash, WorkedExampleFourEmptyFile) {
   TCheckRecorder Recorder;
-  EXPECT_EQ(Check(Fixture("empty.bin"), "d41d8cd98f00b204e9800998ecf8427e", 10, Recorder), 0);
+  EXPECT_EQ(Check(Fixture("empty.bin"), "d41d8cd98f00b204e9800998ecf8427e", 10, Recorder),
+            kResultOk);
   ExpectReports(Recorder, "empty.bin", {{100, 0, 1000}});
   EXPECT_EQ(OverallNow(), 100);
 }
@@ -116,12 +117,13 @@ TEST_F(CheckFileHash, WorkedExampleFiveMissingFileRunsPastTheEnd) {
     StartSeriesAt(400);
     TCheckRecorder Recorder;
     Recorder.Answer = [GoOn](const TCheckReport&) { return GoOn; };
-    EXPECT_EQ(Check(Fixture("missing.bin"), "", 60, Recorder), -3);
+    EXPECT_EQ(Check(Fixture("missing.bin"), "", 60, Recorder), kResultMissing);
     ExpectReports(Recorder, "missing.bin", {{1000, 0, 1000}});
   }
   // P stays at 1000; the next file's reports start from there.
   TCheckRecorder Next;
-  EXPECT_EQ(Check(Fixture("random-307200.bin"), OracleDigest("random-307200.bin", 1), 40, Next), 0);
+  EXPECT_EQ(Check(Fixture("random-307200.bin"), OracleDigest("random-307200.bin", 1), 40, Next),
+            kResultOk);
   ExpectReports(Next, "random-307200.bin",
                 {{1171, 307200, 427}, {1341, 307200, 853}, {1400, 307200, 1000}});
   EXPECT_EQ(OverallNow(), 0);
@@ -137,14 +139,14 @@ TEST_F(CheckFileHash, ExpectedTextComparedWithOnlyLettersFoldedAndNothingTrimmed
   const struct {
     std::string Expected;
     int32_t Result;
-  } Cases[] = {{Digest, 0},
-               {Lower, 0},
-               {Mixed, 0},
-               {" " + Digest, -2},
-               {Digest + " ", -2},
-               {"", -2},
-               {Digest.substr(1), -2},
-               {Digest + "0", -2}};
+  } Cases[] = {{Digest, kResultOk},
+               {Lower, kResultOk},
+               {Mixed, kResultOk},
+               {" " + Digest, kResultMismatch},
+               {Digest + " ", kResultMismatch},
+               {"", kResultMismatch},
+               {Digest.substr(1), kResultMismatch},
+               {Digest + "0", kResultMismatch}};
   for (const auto& Case : Cases) {
     TCheckRecorder Recorder;
     EXPECT_EQ(Check(Fixture("random-131073.bin"), Case.Expected, 0, Recorder, 4), Case.Result)
@@ -156,14 +158,14 @@ TEST_F(CheckFileHash, FileOfOneFullReadGivesTwoReportsOfAThousand) {
   TCheckRecorder Recorder;
   EXPECT_EQ(
       Check(Fixture("random-131072.bin"), OracleDigest("random-131072.bin", 2), 20, Recorder, 2),
-      0);
+      kResultOk);
   ExpectReports(Recorder, "random-131072.bin", {{200, 131072, 1000}, {200, 131072, 1000}});
 }
 
 TEST_F(CheckFileHash, StopAtTheOnlyReportOfAnEmptyFile) {
   TCheckRecorder Recorder;
   Recorder.StopAt(0);
-  EXPECT_EQ(Check(Fixture("empty.bin"), "", 10, Recorder), -1);
+  EXPECT_EQ(Check(Fixture("empty.bin"), "", 10, Recorder), kResultCancelled);
   ExpectReports(Recorder, "empty.bin", {{100, 0, 1000}, {100, 0, 1000}});
   EXPECT_EQ(OverallNow(), 100);
 }
@@ -171,7 +173,7 @@ TEST_F(CheckFileHash, StopAtTheOnlyReportOfAnEmptyFile) {
 TEST_F(CheckFileHash, StopAtTheFirstReportGivesExactlyTwoCalls) {
   TCheckRecorder Recorder;
   Recorder.StopAt(0);
-  EXPECT_EQ(Check(Fixture("random-5242897.bin"), "", 25, Recorder, 8), -1);
+  EXPECT_EQ(Check(Fixture("random-5242897.bin"), "", 25, Recorder, 8), kResultCancelled);
   // 131072 of 5242897 bytes rounds to 25 per mille.
   ExpectReports(Recorder, "random-5242897.bin", {{6, 5242897, 25}, {250, 0, 1000}});
   EXPECT_EQ(OverallNow(), 250);
@@ -179,7 +181,7 @@ TEST_F(CheckFileHash, StopAtTheFirstReportGivesExactlyTwoCalls) {
 
 TEST_F(CheckFileHash, RefusedTypeWinsOverAMissingFile) {
   TCheckRecorder Recorder;
-  EXPECT_EQ(Check("C:\\nowhere\\missing.bin", "", 30, Recorder, 3), -4);
+  EXPECT_EQ(Check("C:\\nowhere\\missing.bin", "", 30, Recorder, 3), kResultBadHashType);
   ExpectReports(Recorder, "missing.bin", {{300, 0, 1000}});
   EXPECT_EQ(OverallNow(), 300);
 }
@@ -195,11 +197,11 @@ TEST_F(CheckFileHash, NameIsWhatFollowsTheLastBackslashOrColon) {
                {"", ""}};
   for (const auto& Case : Cases) {
     TCheckRecorder Recorder;
-    EXPECT_EQ(Check(Case.Path, "", 0, Recorder), -3) << Case.Path;
+    EXPECT_EQ(Check(Case.Path, "", 0, Recorder), kResultMissing) << Case.Path;
     ExpectReports(Recorder, Case.Name, {{0, 0, 1000}});
   }
   TCheckRecorder Recorder;
-  EXPECT_EQ(CallCheckFileHash(nullptr, nullptr, 0, Recorder, 1), -3);
+  EXPECT_EQ(CallCheckFileHash(nullptr, nullptr, 0, Recorder, 1), kResultMissing);
   ExpectReports(Recorder, "", {{0, 0, 1000}});
 }
 
@@ -225,7 +227,7 @@ TEST_F(CheckFileHash, WeightSlotPaddingIsIgnored) {
   TCheckRecorder Recorder;
   EXPECT_EQ(CallCheckFileHash(Fixture("empty.bin").c_str(), "D41D8CD98F00B204E9800998ECF8427E", 40,
                               Recorder, 1, CurrentControlWord(), 0xFFFF),
-            0);
+            kResultOk);
   ExpectReports(Recorder, "empty.bin", {{400, 0, 1000}});
 }
 
@@ -237,7 +239,7 @@ TEST_F(CheckFileHash, FileOpenForWritingElsewhereGivesMinusFiveWithoutReset) {
     THeldForWriting Writer(File);
     ASSERT_TRUE(Writer.Held());
     TCheckRecorder Recorder;
-    EXPECT_EQ(Check(File, "", 20, Recorder), -5);
+    EXPECT_EQ(Check(File, "", 20, Recorder), kResultCannotOpen);
     ExpectReports(Recorder, "held.bin", {{1100, 0, 1000}});
   }
   EXPECT_EQ(OverallNow(), 1100);
@@ -251,7 +253,8 @@ TEST_F(CheckFileHash, NoHandleRemainsAfterAnyResult) {
     const char* Expected;
     std::size_t StopAt;  // SIZE_MAX: never
     int32_t Result;
-  } Cases[] = {{"", SIZE_MAX, -2}, {"", 0, -1}, {"", 2, -1}};
+  } Cases[] = {
+      {"", SIZE_MAX, kResultMismatch}, {"", 0, kResultCancelled}, {"", 2, kResultCancelled}};
   for (const auto& Case : Cases) {
     const std::string File = Folder + "\\f.bin";
     WriteFileBytes(File, Bytes);
@@ -266,7 +269,7 @@ TEST_F(CheckFileHash, FileLargerThanFourGiBHasExactSizeAndProgress) {
   const std::string File = "sparse-4295098368.bin";
   const uint64_t Size = 4295098368u;  // 32769 full reads and an empty one
   TCheckRecorder Recorder;
-  EXPECT_EQ(Check(Fixture(File), OracleDigest(File, 1), 100, Recorder), 0);
+  EXPECT_EQ(Check(Fixture(File), OracleDigest(File, 1), 100, Recorder), kResultOk);
   ASSERT_EQ(Recorder.Reports.size(), 32770u);
   for (std::size_t i = 0; i < Recorder.Reports.size(); ++i) {
     const uint64_t Done = std::min<uint64_t>((uint64_t{i} + 1) * 131072u, Size);
@@ -283,9 +286,7 @@ TEST_F(CheckFileHash, FileLargerThanFourGiBHasExactSizeAndProgress) {
 }
 
 TEST_F(CheckFileHash, HostControlWordStaysInForceAndNothingRaises) {
-  // Invalid operation, zero divide and overflow unmasked, as a Delphi host
-  // runs.
-  const uint16_t Host = 0x1332;
+  const uint16_t Host = kHostControlWord;
   const long double Weights[] = {40.0L,
                                  1e30L,
                                  std::numeric_limits<long double>::quiet_NaN(),
@@ -305,7 +306,9 @@ TEST_F(CheckFileHash, HostControlWordStaysInForceAndNothingRaises) {
       TCheckRecorder Recorder;
       const int32_t Result =
           CallCheckFileHash(Path.File.c_str(), "", Weight, Recorder, Path.HashType, Host);
-      EXPECT_TRUE(Result == -2 || Result == -3 || Result == -4) << Result;
+      EXPECT_TRUE(Result == kResultMismatch || Result == kResultMissing ||
+                  Result == kResultBadHashType)
+          << Result;
       ASSERT_FALSE(Recorder.Reports.empty());
       for (const TCheckReport& Report : Recorder.Reports) {
         EXPECT_TRUE(SameControlWord(Report.ControlWord, Host)) << std::hex << Report.ControlWord;

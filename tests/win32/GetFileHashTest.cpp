@@ -23,7 +23,7 @@ TEST(GetFileHash, EveryTypeAndReadBoundaryMatchesTheOracle) {
   for (const char* File : Files) {
     for (const THashTypeRow& Type : kTypes) {
       const char* Hash = kUnset;
-      EXPECT_EQ(CallGetFileHash(Fixture(File).c_str(), &Hash, Type.Code), 0) << File;
+      EXPECT_EQ(CallGetFileHash(Fixture(File).c_str(), &Hash, Type.Code), kResultOk) << File;
       const std::string Text = Hash;
       EXPECT_EQ(Text.size(), Type.Digits) << File << " type " << Type.Code;
       EXPECT_EQ(Text, OracleDigest(File, Type.Code)) << File << " type " << Type.Code;
@@ -37,9 +37,9 @@ TEST(GetFileHash, AnyStackAlignmentAndTheHostsControlWord) {
   for (uint32_t Offset : {0u, 4u, 8u, 12u}) {
     for (const THashTypeRow& Type : kTypes) {
       const char* Hash = kUnset;
-      EXPECT_EQ(
-          CallGetFileHash(Fixture("random-131073.bin").c_str(), &Hash, Type.Code, 0x1332, Offset),
-          0);
+      EXPECT_EQ(CallGetFileHash(Fixture("random-131073.bin").c_str(), &Hash, Type.Code,
+                                kHostControlWord, Offset),
+                kResultOk);
       EXPECT_EQ(std::string(Hash), OracleDigest("random-131073.bin", Type.Code))
           << "offset " << Offset << " type " << Type.Code;
     }
@@ -48,9 +48,9 @@ TEST(GetFileHash, AnyStackAlignmentAndTheHostsControlWord) {
 
 TEST(GetFileHash, KnownVectors) {
   const char* Hash = kUnset;
-  ASSERT_EQ(CallGetFileHash(Fixture("empty.bin").c_str(), &Hash, 1), 0);
+  ASSERT_EQ(CallGetFileHash(Fixture("empty.bin").c_str(), &Hash, 1), kResultOk);
   EXPECT_STREQ(Hash, "D41D8CD98F00B204E9800998ECF8427E");
-  ASSERT_EQ(CallGetFileHash(Fixture("abc.bin").c_str(), &Hash, 2), 0);
+  ASSERT_EQ(CallGetFileHash(Fixture("abc.bin").c_str(), &Hash, 2), kResultOk);
   EXPECT_STREQ(Hash, "A9993E364706816ABA3E25717850C26C9CD0D89D");
 }
 
@@ -61,7 +61,7 @@ TEST(GetFileHash, OtherTypeCodesAreRefusedBeforeTheNameIsLookedAt) {
   for (int32_t Code : {0, 3, 16, -1, 5, 0x7FFFFFFF}) {
     for (const char* Name : Names) {
       const char* Hash = kUnset;
-      EXPECT_EQ(CallGetFileHash(Name, &Hash, Code), -4) << Code;
+      EXPECT_EQ(CallGetFileHash(Name, &Hash, Code), kResultBadHashType) << Code;
       EXPECT_STREQ(Hash, "") << Code;
     }
   }
@@ -84,11 +84,11 @@ TEST(GetFileHash, NamesThatDenoteNoFileGiveMinusThree) {
                                Folder + "\\*.bin"};
   for (const std::string& Name : Names) {
     const char* Hash = kUnset;
-    EXPECT_EQ(CallGetFileHash(Name.c_str(), &Hash, 4), -3) << Name;
+    EXPECT_EQ(CallGetFileHash(Name.c_str(), &Hash, 4), kResultMissing) << Name;
     EXPECT_STREQ(Hash, "") << Name;
   }
   const char* Hash = kUnset;
-  EXPECT_EQ(CallGetFileHash(nullptr, &Hash, 4), -3);
+  EXPECT_EQ(CallGetFileHash(nullptr, &Hash, 4), kResultMissing);
   EXPECT_STREQ(Hash, "");
 }
 
@@ -98,7 +98,7 @@ TEST(GetFileHash, LinkToAFileGivesTheTargetsDigest) {
   ASSERT_EQ(RunUnix({"/bin/ln", "-s", FixtureDir() + "/random-131073.bin", Link}), 0);
   for (const THashTypeRow& Type : kTypes) {
     const char* Hash = kUnset;
-    EXPECT_EQ(CallGetFileHash((Folder + "\\link.bin").c_str(), &Hash, Type.Code), 0);
+    EXPECT_EQ(CallGetFileHash((Folder + "\\link.bin").c_str(), &Hash, Type.Code), kResultOk);
     EXPECT_EQ(std::string(Hash), OracleDigest("random-131073.bin", Type.Code));
   }
 }
@@ -110,7 +110,7 @@ TEST(GetFileHash, FileOpenForWritingElsewhereGivesMinusFiveAndIsLeftAlone) {
     THeldForWriting Writer(File);
     ASSERT_TRUE(Writer.Held());
     const char* Hash = kUnset;
-    EXPECT_EQ(CallGetFileHash(File.c_str(), &Hash, 1), -5);
+    EXPECT_EQ(CallGetFileHash(File.c_str(), &Hash, 1), kResultCannotOpen);
     EXPECT_STREQ(Hash, "");
   }
   EXPECT_TRUE(ReleasedAndDeletable(File));
@@ -123,20 +123,20 @@ TEST(GetFileHash, NoHandleRemainsAfterAnyResult) {
       const std::string File = Folder + "\\f.bin";
       WriteFileBytes(File, PatternBytes(Size, Type.Code));
       const char* Hash = kUnset;
-      EXPECT_EQ(CallGetFileHash(File.c_str(), &Hash, Type.Code), 0);
+      EXPECT_EQ(CallGetFileHash(File.c_str(), &Hash, Type.Code), kResultOk);
       EXPECT_TRUE(ReleasedAndDeletable(File)) << Size;
     }
   }
   const std::string File = Folder + "\\refused.bin";
   WriteFileBytes(File, PatternBytes(10));
   const char* Hash = kUnset;
-  EXPECT_EQ(CallGetFileHash(File.c_str(), &Hash, 3), -4);
+  EXPECT_EQ(CallGetFileHash(File.c_str(), &Hash, 3), kResultBadHashType);
   EXPECT_TRUE(ReleasedAndDeletable(File));
 }
 
 TEST(GetFileHash, HandedOutTextStaysUntilTheNextCall) {
   const char* First = kUnset;
-  ASSERT_EQ(CallGetFileHash(Fixture("abc.bin").c_str(), &First, 8), 0);
+  ASSERT_EQ(CallGetFileHash(Fixture("abc.bin").c_str(), &First, 8), kResultOk);
   const std::string FirstText = OracleDigest("abc.bin", 8);
   EXPECT_EQ(std::string(First), FirstText);
 
@@ -147,7 +147,7 @@ TEST(GetFileHash, HandedOutTextStaysUntilTheNextCall) {
   EXPECT_EQ(std::string(First), FirstText);
 
   const char* Second = kUnset;
-  ASSERT_EQ(CallGetFileHash(Fixture("random-131071.bin").c_str(), &Second, 1), 0);
+  ASSERT_EQ(CallGetFileHash(Fixture("random-131071.bin").c_str(), &Second, 1), kResultOk);
   EXPECT_EQ(std::string(Second), OracleDigest("random-131071.bin", 1));
 }
 

@@ -7,6 +7,7 @@
 
 #include "HostCallback.h"
 #include "HostShims.h"
+#include "Progress.h"
 
 namespace {
 
@@ -30,8 +31,10 @@ TEST(HostCallback, CheckProgressPutsEveryArgumentWhereTheHostLooks) {
   for (const TCase& Case : kCases) {
     TCheckRecorder Recorder;
     Recorder.Answer = [&](const TCheckReport&) { return Case.GoOn; };
-    const bool GoOn = CallCheckProgress({const_cast<void*>(Recorder.Code()), Recorder.Context()},
-                                        Case.Name, Case.Register, Case.Size, Case.Last);
+    TFpuScope Fpu;
+    const bool GoOn =
+        CallCheckProgress(Fpu, {const_cast<void*>(Recorder.Code()), Recorder.Context()}, Case.Name,
+                          Case.Register, Case.Size, Case.Last);
     ASSERT_EQ(Recorder.Reports.size(), 1u) << Case.Name;
     const TCheckReport& Report = Recorder.Reports[0];
     EXPECT_EQ(GoOn, Case.GoOn) << Case.Name;
@@ -52,8 +55,9 @@ TEST(HostCallback, ListProgressPutsEveryArgumentWhereTheHostLooks) {
     TListRecorder Recorder;
     Recorder.Answer = [&](const TListReport&) { return Case.GoOn; };
     ++Serial;
+    TFpuScope Fpu;
     const bool GoOn =
-        CallListProgress({const_cast<void*>(Recorder.Code()), Recorder.Context()}, Case.Name,
+        CallListProgress(Fpu, {const_cast<void*>(Recorder.Code()), Recorder.Context()}, Case.Name,
                          Case.Register, Case.Size, Serial * 10, Serial * 100, Case.Last);
     ASSERT_EQ(Recorder.Reports.size(), 1u) << Case.Name;
     const TListReport& Report = Recorder.Reports[0];
@@ -67,6 +71,40 @@ TEST(HostCallback, ListProgressPutsEveryArgumentWhereTheHostLooks) {
     EXPECT_EQ(Report.TotalFiles, Serial * 10);
     EXPECT_EQ(Report.FilesDone, Serial * 100);
     EXPECT_EQ(Report.Status, Case.Last);
+  }
+}
+
+// Inside an export the library's own control word is in force; the host's,
+// which the export's scope took over when it began, is back for exactly the
+// time its callback runs.
+TEST(HostCallback, TheHostsControlWordIsInForceOnlyWhileItsCodeRuns) {
+  const uint16_t Own = CurrentControlWord();
+  for (const bool List : {false, true}) {
+    SCOPED_TRACE(List ? "list progress" : "check progress");
+    uint16_t Seen = 0, Between = 0, Inside = 0, After = 0;
+    LoadControlWord(kHostControlWord);
+    {
+      TFpuScope Fpu;
+      Inside = CurrentControlWord();
+      if (List) {
+        TListRecorder Recorder;
+        CallListProgress(Fpu, {const_cast<void*>(Recorder.Code()), Recorder.Context()}, "n", 1,
+                         2.0L, 3, 4, 5);
+        Seen = Recorder.Reports.at(0).ControlWord;
+      } else {
+        TCheckRecorder Recorder;
+        CallCheckProgress(Fpu, {const_cast<void*>(Recorder.Code()), Recorder.Context()}, "n", 1,
+                          2.0L, 3);
+        Seen = Recorder.Reports.at(0).ControlWord;
+      }
+      Between = CurrentControlWord();
+    }
+    After = CurrentControlWord();
+    LoadControlWord(Own);
+    EXPECT_TRUE(SameControlWord(Seen, kHostControlWord)) << std::hex << Seen;
+    EXPECT_TRUE(SameControlWord(Between, Inside)) << std::hex << Between;
+    EXPECT_FALSE(SameControlWord(Inside, kHostControlWord)) << std::hex << Inside;
+    EXPECT_TRUE(SameControlWord(After, kHostControlWord)) << std::hex << After;
   }
 }
 
@@ -91,7 +129,9 @@ TEST(HostCallback, OnlyAlCarriesTheAnswer) {
   for (const auto& Answer : Answers) {
     uint32_t Eax = Answer.Eax;
     const TCallbackPair Callback{reinterpret_cast<void*>(&QuorvikTestAnswerInAlOnly), &Eax};
-    EXPECT_EQ(CallCheckProgress(Callback, "n", 1, 2.0L, 3), Answer.GoOn) << std::hex << Answer.Eax;
+    TFpuScope Fpu;
+    EXPECT_EQ(CallCheckProgress(Fpu, Callback, "n", 1, 2.0L, 3), Answer.GoOn)
+        << std::hex << Answer.Eax;
   }
 }
 

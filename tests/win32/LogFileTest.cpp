@@ -8,6 +8,7 @@
 #include "CaughtFailure.h"
 #include "DllHarness.h"
 #include "LogFile.h"
+#include "ResultCodes.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ std::u16string Utf16(const std::string& Ansi) {
 // A log of each kind of line, every stamp "[S]".
 TLogLines SampleLog() {
   TLogLines Log([] { return std::u16string(u"[S]"); });
-  Log.AddFileLine(0, u"C:\\a.txt", u"ab", u"AB");
+  Log.AddFileLine(kResultOk, u"C:\\a.txt", u"ab", u"AB");
   Log.AddInterruption();
   Log.AddSummary(3, 1);
   return Log;

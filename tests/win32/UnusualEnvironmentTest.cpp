@@ -37,7 +37,7 @@ class ReadFailure : public ::testing::Test {
 TEST_F(ReadFailure, GetFileHashGivesMinusFiveAndNoDigest) {
   for (int32_t HashType : {1, 2, 4, 8}) {
     const char* Hash = "unset";
-    EXPECT_EQ(CallGetFileHash(File.c_str(), &Hash, HashType), -5);
+    EXPECT_EQ(CallGetFileHash(File.c_str(), &Hash, HashType), kResultCannotOpen);
     EXPECT_STREQ(Hash, "");
   }
 }
@@ -59,7 +59,7 @@ TEST_F(ReadFailure, CheckFileHashClosesAdvancesOnceAndTestsForTheReset) {
                {70, 606, 1000, 0}};  // the series is complete: reset
   for (const auto& Case : Cases) {
     TCheckRecorder Recorder;
-    EXPECT_EQ(CallCheckFileHash(File.c_str(), "", Case.Weight, Recorder, 4), -5);
+    EXPECT_EQ(CallCheckFileHash(File.c_str(), "", Case.Weight, Recorder, 4), kResultCannotOpen);
     ASSERT_EQ(Recorder.Reports.size(), 2u);
     EXPECT_EQ(Recorder.Reports[0].Name, Name);
     EXPECT_EQ(Recorder.Reports[0].OverallProgress, Case.Progress);
@@ -86,13 +86,13 @@ TEST(CodePage, NameInCodePage1251ReachesTheFileAndComesBack) {
   const std::string Name = "\xC6-abc.bin";
   const std::string Path = Fixture(Name);
   const char* Hash = "unset";
-  EXPECT_EQ(CallGetFileHash(Path.c_str(), &Hash, 2), 0);
+  EXPECT_EQ(CallGetFileHash(Path.c_str(), &Hash, 2), kResultOk);
   EXPECT_STREQ(Hash, "A9993E364706816ABA3E25717850C26C9CD0D89D");
 
   TCheckRecorder Recorder;
   EXPECT_EQ(
       CallCheckFileHash(Path.c_str(), "a9993e364706816aba3e25717850c26c9cd0d89d", 0, Recorder, 2),
-      0);
+      kResultOk);
   ASSERT_EQ(Recorder.Reports.size(), 1u);
   EXPECT_EQ(Recorder.Reports[0].Name, Name);
 }

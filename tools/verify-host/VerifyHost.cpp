@@ -16,6 +16,7 @@
 #include <string>
 
 #include "FailureCodes.h"
+#include "ResultCodes.h"
 
 namespace {
 
@@ -47,17 +48,17 @@ struct TRun {
 
 const char* ResultText(int32_t Code) {
   switch (Code) {
-    case 0:
+    case kResultOk:
       return "ok";
-    case -1:
+    case kResultCancelled:
       return "stopped";
-    case -2:
+    case kResultMismatch:
       return "mismatch";
-    case -3:
+    case kResultMissing:
       return "missing";
-    case -4:
+    case kResultBadHashType:
       return "bad hash type";
-    case -5:
+    case kResultCannotOpen:
       return "cannot open";
     default:
       return "?";
@@ -69,10 +70,10 @@ bool HOST_CALLBACK OnListProgress(void* Context, const char* Name, int32_t FileP
                                   long double FileSize) {
   TRun& Run = *static_cast<TRun*>(Context);
   const auto Size = static_cast<unsigned long long>(FileSize);
-  if (Status != 1) {
+  if (Status != kStatusChecking) {
     // The outcome report: the file's result code.
     ++Run.Outcomes;
-    if (Status != 0) ++Run.Failed;
+    if (Status != kResultOk) ++Run.Failed;
     std::cout << "outcome   " << FilesDone << "/" << TotalFiles << "  " << Name << "  " << Status
               << " (" << ResultText(Status) << ")  size " << Size << "  progress " << FileProgress
               << "\n";

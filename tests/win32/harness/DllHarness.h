@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "HostShims.h"
+#include "ResultCodes.h"
 
 // The built DLL, loaded once per test program with LoadLibraryW.
 HMODULE QuorvikDll();

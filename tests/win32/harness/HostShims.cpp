@@ -152,6 +152,10 @@ uint16_t CurrentControlWord() {
   return Word;
 }
 
+void LoadControlWord(uint16_t Word) {
+  __asm__ volatile("fnclex\n\tfldcw %0" : : "m"(Word) : "memory");
+}
+
 TCallState CallChecked(const void* Code, const TStackArgs& Args, uint16_t ControlWord,
                        uint32_t StackOffset) {
   TCallState State{};

@@ -43,8 +43,14 @@ inline constexpr uint32_t kSentinelEbp = 0xB0B0E1E1;
 // as the processor pleases.
 inline bool SameControlWord(uint16_t A, uint16_t B) { return ((A ^ B) & 0x1F3F) == 0; }
 
-// The control word the test program itself runs with.
+// The control word of a Delphi-built host: invalid operation, zero divide
+// and overflow unmasked.
+inline constexpr uint16_t kHostControlWord = 0x1332;
+
+// The control word the test program itself runs with, and a new one for it
+// (pending exception flags are cleared first, so the load cannot raise).
 uint16_t CurrentControlWord();
+void LoadControlWord(uint16_t Word);
 
 // Calls Code (stdcall) with Args, EBX/ESI/EDI/EBP set to the sentinels and
 // ControlWord loaded, and records what the callee left behind. The caller's
