@@ -29,10 +29,48 @@ wine_make_prefix() {
   export WINEDLLOVERRIDES="mscoree,mshtml="
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$(dirname "$WINEPREFIX")"
-    wineboot -i </dev/null >/dev/null 2>&1 || true
-    wineserver -w
+    wine_copy_template "$WINEPREFIX" || return 1
   fi
   [ -f "$WINEPREFIX/system.reg" ] || { echo "Wine could not make the prefix $WINEPREFIX" >&2; return 1; }
+}
+
+# The checkout's template prefix: made once with wineboot, never run
+# afterwards. A new prefix costs about 1.3 GB (Wine 8 puts real program
+# images into system32 and syswow64) and 15 s of wineboot; a copy of the
+# template that shares those images by hard links costs about 11 MB and a
+# fraction of a second, which keeps the suite's dozen prefixes (and
+# several checkouts on one machine) within a modest disk.
+QUORVIK_WINE_TEMPLATE="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/build/wine-template"
+
+# wine_copy_template PREFIX: makes PREFIX from the template (making the
+# template first when needed; a lock keeps two makers apart). Only program
+# images are shared: Wine and the programs it runs open them for reading
+# only. Every other file (registry, .ini, manifests, ...) is a copy of its
+# own, since some of them are rewritten in place, which would change the
+# template and every other copy through a shared link. A prefix that must
+# belong to another user (chown) is made with wineboot instead, since
+# changing the owner of a shared image would change it everywhere.
+wine_copy_template() {
+  local prefix=$1 template=$QUORVIK_WINE_TEMPLATE
+  mkdir -p "$(dirname "$template")"
+  (
+    flock 9
+    if [ ! -f "$template/system.reg" ]; then
+      rm -rf "$template"
+      WINEPREFIX="$template" wineboot -i </dev/null >/dev/null 2>&1 || true
+      WINEPREFIX="$template" wineserver -w
+    fi
+  ) 9>"$template.lock"
+  [ -f "$template/system.reg" ] || { echo "Wine could not make the template prefix $template" >&2; return 1; }
+  rm -rf "$prefix"
+  cp -al "$template" "$prefix" || return 1
+  (cd "$template" && find . -type f ! \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' \
+      -o -iname '*.sys' -o -iname '*.ocx' -o -iname '*.acm' -o -iname '*.cpl' -o -iname '*.tlb' \
+      -o -iname '*.nls' -o -iname '*.ax' -o -iname '*.ds' -o -iname '*.vxd' -o -iname '*.com' \
+      -o -iname '*.ttf' -o -iname '*.fon' \) -print0) |
+    while IFS= read -r -d '' file; do
+      cp -a --remove-destination "$template/$file" "$prefix/$file" || return 1
+    done
 }
 
 # wine_null_graphics: the selected prefix uses Wine's null graphics driver.
