@@ -49,8 +49,10 @@
 ; code ("External exception E0510001"):
 ;   E0510001  the checksum list cannot be opened or read (no callback was
 ;             called, no log written)
-;   E0510002  Hashes.log cannot be created (every report was made)
-;   E0510003  writing Hashes.log failed
+;   E0510002  Hashes.log cannot be created or replaced (every report was
+;             made, an earlier log is as it was)
+;   E0510003  writing the new Hashes.log failed, a full disk (an earlier
+;             log is as it was)
 ;   E0510004  the DLL ran out of memory
 ;   E0510005  any other failure inside the DLL
 ; An exception that a callback raises reaches the script's handler as

@@ -1,6 +1,7 @@
 #pragma once
 // Names and paths, as the library forms them. A backslash or a colon
 // separates folders; a forward slash does not.
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -13,6 +14,10 @@ std::u16string_view FolderOfPath(std::u16string_view Path);
 std::u16string EntryFullPath(std::u16string_view BaseFolder, std::u16string_view FilePath);
 // Where the log of the list ListPath is saved: its folder + "Hashes.log".
 std::u16string LogPathFor(std::u16string_view ListPath);
+// The name under which the log of ListPath is written before it replaces
+// the earlier log: in the same folder, so that the replace is one rename,
+// the log's own name + "." + Unique as eight hexadecimal digits + ".tmp".
+std::u16string TemporaryLogPathFor(std::u16string_view ListPath, uint32_t Unique);
 
 // Compares two texts as the platform's locale comparison would; tests and
 // the native build use exact code-unit equality.

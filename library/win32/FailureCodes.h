@@ -15,12 +15,13 @@
 // for writing by another process, unreadable). Parameter 0: the Windows
 // error code. No callback was called and no log was written.
 inline constexpr uint32_t kFailureListUnreadable = 0xE0510001;
-// Hashes.log cannot be created (folder missing or read-only, the file
-// read-only or open elsewhere). Parameter 0: the Windows error code. Every
-// report was made before; nothing was written.
+// Hashes.log cannot be created or replaced (folder missing or read-only,
+// the file read-only or open elsewhere). Parameter 0: the Windows error
+// code. Every report was made before; the earlier log is as it was.
 inline constexpr uint32_t kFailureLogCreate = 0xE0510002;
-// Writing Hashes.log failed after it was created (a full disk). Parameter 0:
-// the Windows error code. The file keeps the bytes written before.
+// Writing the new Hashes.log failed (a full disk). Parameter 0: the Windows
+// error code. The earlier log is as it was; the new one was never in its
+// place.
 inline constexpr uint32_t kFailureLogWrite = 0xE0510003;
 // Memory ran out inside the library. No parameters.
 inline constexpr uint32_t kFailureOutOfMemory = 0xE0510004;

@@ -44,6 +44,78 @@ std::string EncodeLog(const std::u16string& Text) {
   return Bytes;
 }
 
+// Windows refuses to replace a read-only file; Wine's rename would replace
+// it all the same, so the attribute is asked first. Nothing is opened.
+void RefuseReadOnlyLog(const std::u16string& Place) {
+  const DWORD Attributes = GetFileAttributesW(WidePtr(Place));
+  if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_READONLY) != 0 &&
+      (Attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    FailBatch(kFailureLogCreate);
+  }
+}
+
+// The new log while it is written: a file of its own beside the log,
+// created new under a name that nothing there has, so that no existing
+// file and no link is ever opened. Deleted again on every path on which it
+// does not become the log.
+class TTemporaryLog {
+ public:
+  explicit TTemporaryLog(std::u16string_view ListPath) {
+    // Tries a few names; another file of the same name is the only reason
+    // to try the next.
+    uint32_t Unique = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
+    for (int Attempt = 0; Attempt < kAttempts;
+         ++Attempt, Unique = Unique * 1664525u + 1013904223u) {
+      fPath = TemporaryLogPathFor(ListPath, Unique);
+      fHandle = CreateFileW(WidePtr(fPath), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+      if (fHandle != INVALID_HANDLE_VALUE) return;
+      const DWORD Error = GetLastError();
+      if (Error != ERROR_FILE_EXISTS && Error != ERROR_ALREADY_EXISTS) break;
+    }
+    FailBatch(kFailureLogCreate);
+  }
+  ~TTemporaryLog() {
+    Close();
+    if (!fKept) DeleteFileW(WidePtr(fPath));
+  }
+  TTemporaryLog(const TTemporaryLog&) = delete;
+  TTemporaryLog& operator=(const TTemporaryLog&) = delete;
+
+  HANDLE Handle() const { return fHandle; }
+  const std::u16string& Path() const { return fPath; }
+  void Close() {
+    if (fHandle != INVALID_HANDLE_VALUE) CloseHandle(fHandle);
+    fHandle = INVALID_HANDLE_VALUE;
+  }
+  // It has become the log.
+  void Kept() { fKept = true; }
+
+ private:
+  static constexpr int kAttempts = 16;
+  std::u16string fPath;
+  HANDLE fHandle = INVALID_HANDLE_VALUE;
+  bool fKept = false;
+};
+
+void WriteAll(HANDLE File, const std::string& Bytes) {
+  std::size_t Done = 0;
+  while (Done < Bytes.size()) {
+    const std::size_t Left = Bytes.size() - Done;
+    const DWORD Ask = Left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(Left);
+    DWORD Written = 0;
+    if (!WriteFile(File, Bytes.data() + Done, Ask, &Written, nullptr)) {
+      FailBatch(kFailureLogWrite);
+    }
+    if (Written == 0) {
+      SetLastError(ERROR_DISK_FULL);
+      FailBatch(kFailureLogWrite);
+    }
+    Done += Written;
+  }
+}
+
 }  // namespace
 
 std::u16string LocalStamp() {
@@ -56,27 +128,22 @@ std::u16string LocalStamp() {
 }
 
 void SaveLog(const TLogLines& Log, std::u16string_view ListPath) {
-  // Everything is converted before the file is created, so that a failure
-  // there leaves an earlier log untouched.
+  // Everything is converted before anything is created, so that a failure
+  // there leaves the folder as it was.
   const std::string Bytes = EncodeLog(Log.Text());
   const std::u16string Place = LogPathFor(ListPath);
-  const TFileHandle File(CreateFileW(WidePtr(Place), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                                     CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!File.Valid()) {
+  RefuseReadOnlyLog(Place);
+  TTemporaryLog Temporary(ListPath);
+  WriteAll(Temporary.Handle(), Bytes);
+  if (!FlushFileBuffers(Temporary.Handle())) {
+    FailBatch(kFailureLogWrite);
+  }
+  Temporary.Close();
+  // One rename: a link named Hashes.log is replaced itself, never written
+  // through, and a reader sees the earlier log or the new one, never a part.
+  if (!MoveFileExW(WidePtr(Temporary.Path()), WidePtr(Place),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     FailBatch(kFailureLogCreate);
   }
-  std::size_t Done = 0;
-  while (Done < Bytes.size()) {
-    const std::size_t Left = Bytes.size() - Done;
-    const DWORD Ask = Left > 0x40000000u ? 0x40000000u : static_cast<DWORD>(Left);
-    DWORD Written = 0;
-    if (!WriteFile(File.Get(), Bytes.data() + Done, Ask, &Written, nullptr)) {
-      FailBatch(kFailureLogWrite);
-    }
-    if (Written == 0) {
-      SetLastError(ERROR_DISK_FULL);
-      FailBatch(kFailureLogWrite);
-    }
-    Done += Written;
-  }
+  Temporary.Kept();
 }

@@ -67,6 +67,13 @@ TEST(PathNames, PutsTheLogBesideTheList) {
   }
 }
 
+TEST(PathNames, PutsTheTemporaryLogBesideTheLog) {
+  EXPECT_EQ(TemporaryLogPathFor(u"C:\\Data\\files.md5", 0x0123ABCDu),
+            u"C:\\Data\\Hashes.log.0123ABCD.tmp");
+  EXPECT_EQ(TemporaryLogPathFor(u"files.md5", 0xFFFFFFFFu), u"Hashes.log.FFFFFFFF.tmp");
+  EXPECT_EQ(TemporaryLogPathFor(u"C:files.md5", 0), u"C:Hashes.log.00000000.tmp");
+}
+
 TEST(PathNames, SelectsTheListTypeByTheLoweredExtensionOfTheName) {
   const std::pair<const char16_t*, int> Cases[] = {
       {u"C:\\lists\\SET.MD5", 1},

@@ -4,8 +4,7 @@
 //
 // Tests run as root under Wine, where Unix permissions never deny a read:
 // a file or list without read permission cannot be made here, so that case
-// is not tested. Neither is a log write that fails after the log was
-// created (a full disk): Wine offers no way to make one.
+// is not tested. A log write on a full disk is LogReplacementTests.cpp's.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -427,10 +426,7 @@ TEST(FailureWithoutResult, ReachesTheScriptWithItsCodeAndNothingIsLeftBehind) {
        Folder.List,
        Folder.List,
        false},
-      {{"log open elsewhere", kFailureLogCreate, ERROR_SHARING_VIOLATION, 8},
-       Folder.List,
-       "",
-       true},
+      {{"log open elsewhere", kFailureLogCreate, ERROR_ACCESS_DENIED, 8}, Folder.List, "", true},
   };
   for (const auto& Row : Cases) {
     SCOPED_TRACE(Row.Case.Label);

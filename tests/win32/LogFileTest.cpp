@@ -62,7 +62,7 @@ TEST(LogFile, ALogThatCannotBeCreatedFailsWithItsCodeAndLeavesTheEarlierOne) {
     DWORD SystemError;
   } Cases[] = {
       {"folder missing", Dir + "\\no-such\\files.md5", false, ERROR_PATH_NOT_FOUND},
-      {"log open elsewhere", Dir + "\\files.md5", true, ERROR_SHARING_VIOLATION},
+      {"log open elsewhere", Dir + "\\files.md5", true, ERROR_ACCESS_DENIED},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Label);
