@@ -139,7 +139,8 @@ function GetFileHash(FileName: PAnsiChar; var Hash: PAnsiChar;
 { Checks FileName against ExpectedHash (letter case ignored, nothing
   trimmed). Weight is the file's share of the series in percent; give the
   files of one series weights that add up to 100 so that OverallProgress runs
-  once from 0 to 1000. }
+  once from 0 to 1000. A figure that a huge or infinite weight would take
+  beyond the range of Integer stays at its end; a NaN weight has no share. }
 function CheckFileHash(FileName, ExpectedHash: PAnsiChar; Weight: Extended;
   Callback: TCheckProgress; HashType: Integer): Integer;
   external 'CheckFileHash@files:Quorvik.dll stdcall delayload';

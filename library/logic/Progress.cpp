@@ -1,5 +1,7 @@
 #include "Progress.h"
 
+#include <cstdint>
+
 namespace {
 
 // Extended precision, round to nearest, every exception masked.
@@ -28,6 +30,21 @@ void LoadControlWord(uint16_t Word) {
 template <typename T>
 void Pin(T& Value) {
   asm volatile("" : "+m"(Value));
+}
+
+// Beyond this size every figure of a weight lies outside the 32-bit range
+// whatever the file progress (from 1 per mille on) and P, so that holding a
+// weight to it changes no figure. It keeps infinities out of the
+// arithmetic, where nothing read times an infinite weight would be NaN
+// instead of no share.
+constexpr long double kWeightLimit = 1e15L;
+
+// The weight the arithmetic works with; called inside the library's scope.
+long double UsableWeight(long double Weight) {
+  if (Weight != Weight) return 0;  // NaN: no share
+  if (Weight > kWeightLimit) return kWeightLimit;
+  if (Weight < -kWeightLimit) return -kWeightLimit;
+  return Weight;
 }
 
 }  // namespace
@@ -60,10 +77,13 @@ void TFpuScope::Enter() {
 int32_t RoundHalfEven(long double Value) {
   TFpuScope Scope;
   Pin(Value);
+  // fistp would store the integer indefinite, INT32_MIN, for NaN and for
+  // every value outside the 32-bit range, the largest ones included.
+  if (Value != Value) return 0;
+  if (Value >= 2147483647.5L) return INT32_MAX;  // rounds to 2^31 or beyond
+  if (Value < -2147483648.5L) return INT32_MIN;
   int32_t Result;
-  // fistp rounds with the control word's mode (nearest, halves to even) and
-  // stores the integer indefinite, INT32_MIN, for NaN, infinities and values
-  // outside the 32-bit range; the invalid operation it signals is masked.
+  // fistp rounds with the control word's mode: nearest, halves to even.
   asm volatile("fistpl %0" : "=m"(Result) : "t"(Value) : "st", "memory");
   return Result;
 }
@@ -84,12 +104,12 @@ int32_t OverallValue(int32_t FileProgress, long double Weight, int32_t Overall) 
   Pin(FileProgress);
   Pin(Weight);
   Pin(Overall);
-  return RoundHalfEven((FileProgress * Weight) / 100 + Overall);
+  return RoundHalfEven((FileProgress * UsableWeight(Weight)) / 100 + Overall);
 }
 
 int32_t AdvancedOverall(long double Weight, int32_t Overall) {
   TFpuScope Scope;
   Pin(Weight);
   Pin(Overall);
-  return RoundHalfEven(Weight * 10 + Overall);
+  return RoundHalfEven(UsableWeight(Weight) * 10 + Overall);
 }

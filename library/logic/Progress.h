@@ -25,14 +25,17 @@ class TFpuScope {
   bool fEntered = true;
 };
 
-// Round to nearest, halves to even. A value that does not fit a signed
-// 32-bit integer (or is not finite) gives the x87 "integer indefinite",
-// INT32_MIN, as the unit does with invalid operation masked.
+// Round to nearest, halves to even. A value beyond the signed 32-bit range
+// saturates at its end (INT32_MAX, INT32_MIN), so that every figure handed
+// to a host means what it says and a series that ran past 1000 still ends;
+// NaN gives 0.
 int32_t RoundHalfEven(long double Value);
 
 // File progress: 1000 when Size is 0, otherwise Round(Done / Size * 1000).
 int32_t FileProgressPerMille(uint64_t Done, uint64_t Size);
-// CheckFileHash's overall value V = Round((F * Weight) / 100 + P).
+// CheckFileHash's overall value V = Round((F * Weight) / 100 + P), and the
+// advance of the overall progress, Round(Weight * 10 + P). A NaN weight has
+// no share (it counts as 0); a weight so large that its figures leave the
+// 32-bit range gives saturated figures, an infinite one included.
 int32_t OverallValue(int32_t FileProgress, long double Weight, int32_t Overall);
-// The advance of the overall progress: Round(Weight * 10 + P).
 int32_t AdvancedOverall(long double Weight, int32_t Overall);

@@ -42,7 +42,7 @@ const long double Inf = std::numeric_limits<long double>::infinity();
 
 }  // namespace
 
-TEST(Progress, RoundsHalvesToEvenAndGivesIndefiniteOutOfRange) {
+TEST(Progress, RoundsHalvesToEvenAndSaturatesOutOfRange) {
   struct TCase {
     long double Value;
     int32_t Rounded;
@@ -61,15 +61,17 @@ TEST(Progress, RoundsHalvesToEvenAndGivesIndefiniteOutOfRange) {
       {0.4999999999L, 0},
       {2147483647.0L, INT32_MAX},
       {2147483646.5L, 2147483646},
-      {2147483647.5L, INT32_MIN},
+      {2147483647.4L, INT32_MAX},
+      {2147483647.5L, INT32_MAX},
       {-2147483648.0L, INT32_MIN},
       {-2147483648.5L, INT32_MIN},
-      {4294967296.0L, INT32_MIN},
-      {1e30L, INT32_MIN},
+      {-2147483649.0L, INT32_MIN},
+      {4294967296.0L, INT32_MAX},
+      {1e30L, INT32_MAX},
       {-1e30L, INT32_MIN},
-      {Inf, INT32_MIN},
+      {Inf, INT32_MAX},
       {-Inf, INT32_MIN},
-      {NaN, INT32_MIN},
+      {NaN, 0},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(testing::Message() << "case " << (&Case - Cases));
@@ -167,6 +169,31 @@ TEST(Progress, SeriesOfWeightedFiles) {
     EXPECT_EQ(AdvancedOverall(File.Weight, File.OverallBefore), File.OverallAfter);
   }
 
+  // Weights beyond the range: the figures saturate, 0 read has no share
+  // even of an infinite weight, and a NaN weight has none at all.
+  const struct {
+    long double Weight;
+    int32_t F;
+    int32_t Overall;
+    int32_t V;
+    int32_t After;
+  } Saturating[] = {
+      {Inf, 427, 0, INT32_MAX, INT32_MAX},
+      {Inf, 0, 400, 400, INT32_MAX},
+      {-Inf, 427, 0, INT32_MIN, INT32_MIN},
+      {1e4000L, 1, -2000000000, INT32_MAX, INT32_MAX},
+      {NaN, 427, 400, 400, 400},
+      {214748364.8L, 427, 0, 916975518, INT32_MAX},
+      {1, 1000, INT32_MAX, INT32_MAX, INT32_MAX},
+      {-1, 1000, INT32_MIN, INT32_MIN, INT32_MIN},
+  };
+  for (const auto& Case : Saturating) {
+    SCOPED_TRACE(testing::Message()
+                 << "weight " << Case.Weight << ", F " << Case.F << ", P " << Case.Overall);
+    EXPECT_EQ(OverallValue(Case.F, Case.Weight, Case.Overall), Case.V);
+    EXPECT_EQ(AdvancedOverall(Case.Weight, Case.Overall), Case.After);
+  }
+
   // Shares that round below a whole leave the series short of a reset.
   int32_t P = 0;
   for (long double Weight : {33.33L, 33.33L, 33.34L}) {
@@ -210,8 +237,10 @@ TEST(Progress, HostWordNeverSeesTheLibrarysExceptions) {
     }
     EXPECT_EQ(After, Defined(HostWord));
     EXPECT_EQ(Flags, 0);
-    for (int32_t Result : Results) {
-      EXPECT_EQ(Result, INT32_MIN);
+    const int32_t Expected[10] = {INT32_MAX, 0,         INT32_MIN, INT32_MAX, INT32_MAX,
+                                  0,         INT32_MIN, INT32_MAX, INT32_MAX, 0};
+    for (int I = 0; I < 10; ++I) {
+      EXPECT_EQ(Results[I], Expected[I]) << "result " << I;
     }
   }
 }

@@ -285,6 +285,72 @@ TEST_F(CheckFileHash, FileLargerThanFourGiBHasExactSizeAndProgress) {
   EXPECT_EQ(OverallNow(), 0);
 }
 
+// Weights whose figures leave the 32-bit range: every figure saturates at
+// the end of the range instead of turning into a value that means nothing,
+// a figure of 1000 or more still ends the series, and a NaN weight has no
+// share. The next series runs as if nothing had happened.
+TEST_F(CheckFileHash, WeightsBeyondTheRangeSaturateAndTheNextSeriesRunsPlainly) {
+  const long double Inf = std::numeric_limits<long double>::infinity();
+  const int32_t Max = std::numeric_limits<int32_t>::max();
+  const int32_t Min = std::numeric_limits<int32_t>::min();
+  const std::string Read = Fixture("random-307200.bin");  // F 427, 853, 1000
+  const std::string Missing = Fixture("missing.bin");
+  const struct {
+    const char* Label;
+    long double Weight;
+    const std::string& File;
+    std::vector<TExpected> Reports;
+    int32_t After;  // P afterwards
+  } Cases[] = {
+      {"a weight that fits",
+       40,
+       Read,
+       {{171, 307200, 427}, {341, 307200, 853}, {400, 307200, 1000}},
+       400},
+      {"NaN",
+       std::numeric_limits<long double>::quiet_NaN(),
+       Read,
+       {{0, 307200, 427}, {0, 307200, 853}, {0, 307200, 1000}},
+       0},
+      {"+Inf", Inf, Read, {{Max, 307200, 427}, {Max, 307200, 853}, {Max, 307200, 1000}}, 0},
+      {"1e308", 1e308L, Read, {{Max, 307200, 427}, {Max, 307200, 853}, {Max, 307200, 1000}}, 0},
+      {"1e4000", 1e4000L, Read, {{Max, 307200, 427}, {Max, 307200, 853}, {Max, 307200, 1000}}, 0},
+      // Ten times it is 2^31: the figures within the file still fit.
+      {"214748364.8",
+       214748364.8L,
+       Read,
+       {{916975518, 307200, 427}, {1831803552, 307200, 853}, {Max, 307200, 1000}},
+       0},
+      {"-Inf", -Inf, Read, {{Min, 307200, 427}, {Min, 307200, 853}, {Min, 307200, 1000}}, Min},
+      {"+Inf, a missing file", Inf, Missing, {{Max, 0, 1000}}, Max},
+      {"NaN, a missing file",
+       std::numeric_limits<long double>::quiet_NaN(),
+       Missing,
+       {{0, 0, 1000}},
+       0},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Label);
+    StartSeriesAt(0);
+    TCheckRecorder Recorder;
+    Check(Case.File, "", Case.Weight, Recorder);
+    ExpectReports(Recorder, Case.File == Read ? "random-307200.bin" : "missing.bin", Case.Reports);
+    EXPECT_EQ(OverallNow(), Case.After);
+    if (Case.After == 0) {
+      // The worked example's series, as after any series that ended.
+      TCheckRecorder First, Second;
+      Check(Read, "", 40, First);
+      Check(Read, "", 60, Second);
+      ExpectReports(First, "random-307200.bin",
+                    {{171, 307200, 427}, {341, 307200, 853}, {400, 307200, 1000}});
+      ExpectReports(Second, "random-307200.bin",
+                    {{656, 307200, 427}, {912, 307200, 853}, {1000, 307200, 1000}});
+      EXPECT_EQ(OverallNow(), 0);
+    }
+  }
+  StartSeriesAt(0);
+}
+
 TEST_F(CheckFileHash, HostControlWordStaysInForceAndNothingRaises) {
   const uint16_t Host = kHostControlWord;
   const long double Weights[] = {40.0L,
