@@ -96,7 +96,10 @@ int32_t FileProgressPerMille(uint64_t Done, uint64_t Size) {
   Pin(Done);
   Pin(Size);
   const long double Ratio = static_cast<long double>(Done) / static_cast<long double>(Size);
-  return RoundHalfEven(Ratio * 1000);
+  // More read than the file's size now says: another program cut the file
+  // short while it was read. The progress within a file ends at a whole.
+  const int32_t PerMille = RoundHalfEven(Ratio * 1000);
+  return PerMille > 1000 ? 1000 : PerMille;
 }
 
 int32_t OverallValue(int32_t FileProgress, long double Weight, int32_t Overall) {

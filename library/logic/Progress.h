@@ -31,7 +31,8 @@ class TFpuScope {
 // NaN gives 0.
 int32_t RoundHalfEven(long double Value);
 
-// File progress: 1000 when Size is 0, otherwise Round(Done / Size * 1000).
+// File progress: 1000 when Size is 0, otherwise Round(Done / Size * 1000),
+// and never more than 1000 (a file cut short while it is read).
 int32_t FileProgressPerMille(uint64_t Done, uint64_t Size);
 // CheckFileHash's overall value V = Round((F * Weight) / 100 + P), and the
 // advance of the overall progress, Round(Weight * 10 + P). A NaN weight has

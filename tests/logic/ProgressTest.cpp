@@ -103,6 +103,9 @@ TEST(Progress, FileProgressIsCountOverSizeInPerMille) {
       {UINT64_MAX, UINT64_MAX, 1000},
       {uint64_t(1) << 63, UINT64_MAX, 500},
       {uint64_t(1) << 40, uint64_t(1) << 41, 500},
+      // More read than the size now says: the file shrank while read.
+      {131072, 100000, 1000},
+      {UINT64_MAX, 1, 1000},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(testing::Message() << Case.Done << " of " << Case.Size);
@@ -238,7 +241,7 @@ TEST(Progress, HostWordNeverSeesTheLibrarysExceptions) {
     EXPECT_EQ(After, Defined(HostWord));
     EXPECT_EQ(Flags, 0);
     const int32_t Expected[10] = {INT32_MAX, 0,         INT32_MIN, INT32_MAX, INT32_MAX,
-                                  0,         INT32_MIN, INT32_MAX, INT32_MAX, 0};
+                                  0,         INT32_MIN, INT32_MAX, 1000,      0};
     for (int I = 0; I < 10; ++I) {
       EXPECT_EQ(Results[I], Expected[I]) << "result " << I;
     }

@@ -362,6 +362,28 @@ TEST(BatchCheck, OutcomeAnswerIgnored) {
   EXPECT_EQ(Log[3], ":  Total Files:  3  Files Processed:  3  Ok:  1  Missing:  1  Bad:  1");
 }
 
+// A file that another program cuts short while it is read (the Linux side,
+// which Wine's sharing does not bind): the file progress of every report,
+// the outcome report's included, stays within 0 to 1000.
+TEST(BatchCheck, FileProgressStaysWithinAThousandWhenTheFileShrinksWhileRead) {
+  const TFolder Folder("batch-shrinks");
+  Folder.Put("shrinks.bin", std::string(300000, '\0'));
+  // 131072 zero bytes: what is read before the file is cut.
+  const std::string List =
+      Folder.Put("files.md5", "0DFBE8AA4C20B52E1B8BF3CB6CBDF193 *shrinks.bin\r\n");
+  const TBatchRun Run = RunBatch(List, Folder.Path(), 0, [](const TListReport&, std::size_t Call) {
+    if (Call == 1) {
+      EXPECT_EQ(RunUnix({"/usr/bin/truncate", "-s", "100000",
+                         ScratchUnixDir() + "/batch-shrinks/shrinks.bin"}),
+                0);
+    }
+    return true;
+  });
+  ExpectReports(Run, {{"shrinks.bin", 437, 300000, 1, 0, 1},
+                      {"shrinks.bin", 1000, 300000, 1, 0, 1},
+                      {"shrinks.bin", 1000, 300000, 1, 1, kResultOk}});
+}
+
 // A list that cannot be read and a log that cannot be created end the call
 // with a structured exception for the host; tests/seh/DllFaultTests.cpp
 // checks them with a handler of the host's kind.

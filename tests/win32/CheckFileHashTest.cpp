@@ -351,6 +351,35 @@ TEST_F(CheckFileHash, WeightsBeyondTheRangeSaturateAndTheNextSeriesRunsPlainly) 
   StartSeriesAt(0);
 }
 
+// Another program may change a file's size while it is read where sharing
+// rules do not stop it (here the Linux side, which Wine's sharing does not
+// bind): the file progress still stays within 0 to 1000, and the digest is
+// that of the bytes read.
+TEST_F(CheckFileHash, FileProgressStaysWithinAThousandWhenTheFileShrinksWhileRead) {
+  const std::string Folder = ScratchFolder("check-shrinks");
+  const std::string File = Folder + "\\shrinks.bin";
+  const std::vector<uint8_t> Bytes = PatternBytes(300000);
+  WriteFileBytes(File, Bytes);
+  WriteFileBytes(Folder + "\\first.bin",
+                 std::vector<uint8_t>(Bytes.begin(), Bytes.begin() + 131072));
+  const char* Hash = nullptr;
+  ASSERT_EQ(CallGetFileHash((Folder + "\\first.bin").c_str(), &Hash, 1), kResultOk);
+  const std::string FirstRead = Hash;
+  TCheckRecorder Recorder;
+  // After the first read the file is cut to 100000 bytes: the second read
+  // finds nothing more, with 131072 bytes read of a file of 100000.
+  Recorder.Answer = [&](const TCheckReport&) {
+    if (Recorder.Reports.size() == 1) {
+      EXPECT_EQ(RunUnix({"/usr/bin/truncate", "-s", "100000",
+                         ScratchUnixDir() + "/check-shrinks/shrinks.bin"}),
+                0);
+    }
+    return true;
+  };
+  EXPECT_EQ(Check(File, FirstRead, 100, Recorder), kResultOk);
+  ExpectReports(Recorder, "shrinks.bin", {{437, 300000, 437}, {1000, 300000, 1000}});
+}
+
 TEST_F(CheckFileHash, HostControlWordStaysInForceAndNothingRaises) {
   const uint16_t Host = kHostControlWord;
   const long double Weights[] = {40.0L,
