@@ -15,7 +15,8 @@ std::size_t NameStart(std::u16string_view Path) {
 std::u16string_view NameOfPath(std::u16string_view Path) { return Path.substr(NameStart(Path)); }
 
 std::u16string_view FolderOfPath(std::u16string_view Path) {
-  return Path.substr(0, NameStart(Path));
+  const std::size_t Last = Path.find_last_of(u"\\/:");
+  return Path.substr(0, Last == std::u16string_view::npos ? 0 : Last + 1);
 }
 
 std::u16string EntryFullPath(std::u16string_view BaseFolder, std::u16string_view FilePath) {

@@ -7,7 +7,10 @@
 
 // The part after the last backslash or colon, or all of Path.
 std::u16string_view NameOfPath(std::u16string_view Path);
-// The part up to and including the last backslash or colon ("" if none).
+// The folder of a file that the library writes (the log beside its list):
+// the part up to and including the last backslash, forward slash or colon
+// ("" if none). Windows takes a forward slash for a backslash there; only
+// the names shown to callbacks keep it as part of the name.
 std::u16string_view FolderOfPath(std::u16string_view Path);
 // BaseFolder with one backslash appended unless it ends with one (an empty
 // BaseFolder becomes a single backslash), followed by FilePath.

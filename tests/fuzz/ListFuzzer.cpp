@@ -141,8 +141,14 @@ void CheckNames(std::u16string_view Name, int Code) {
   Check(Code == 0 || Row != nullptr, "a list type that is no hash type");
   const std::u16string_view Folder = FolderOfPath(Name);
   const std::u16string_view File = NameOfPath(Name);
-  Check(Folder.size() + File.size() == Name.size() && Name.substr(Folder.size()) == File,
-        "folder and name do not make the path");
+  // The log's folder also ends at a forward slash, the name does not: the
+  // folder reaches at least to the start of the name.
+  Check(Name.substr(0, Folder.size()) == Folder &&
+            Name.substr(Folder.size()).find_first_of(u"\\/:") == std::u16string_view::npos,
+        "the folder does not end at the last separator");
+  Check(File.size() <= Name.size() && Name.substr(Name.size() - File.size()) == File &&
+            Folder.size() + File.size() >= Name.size(),
+        "the name is not the end of the path");
   Check(File.find_first_of(u"\\:") == std::u16string_view::npos, "a separator in the name");
   Check(LogPathFor(Name) == std::u16string(Folder) + u"Hashes.log", "log not beside the list");
   Check(SelectListType(File) == Code, "the folder changed the list type");

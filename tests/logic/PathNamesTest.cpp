@@ -7,6 +7,8 @@
 
 #include "PathNames.h"
 
+// A name is split off at the last backslash or colon; the folder of a file
+// the library writes also ends at a forward slash, as Windows reads one.
 TEST(PathNames, SplitsAtTheLastBackslashOrColon) {
   struct TCase {
     const char16_t* Path;
@@ -16,9 +18,9 @@ TEST(PathNames, SplitsAtTheLastBackslashOrColon) {
   const TCase Cases[] = {
       {u"C:\\data\\sub\\file.bin", u"C:\\data\\sub\\", u"file.bin"},
       {u"C:file.bin", u"C:", u"file.bin"},
-      {u"C:\\data/file.bin", u"C:\\", u"data/file.bin"},
-      {u"C:/Data/files.md5", u"C:", u"/Data/files.md5"},
-      {u"sub/file.txt", u"", u"sub/file.txt"},
+      {u"C:\\data/file.bin", u"C:\\data/", u"data/file.bin"},
+      {u"C:/Data/files.md5", u"C:/Data/", u"/Data/files.md5"},
+      {u"sub/file.txt", u"sub/", u"sub/file.txt"},
       {u"file", u"", u"file"},
       {u"dir\\", u"dir\\", u""},
       {u"", u"", u""},
@@ -59,7 +61,8 @@ TEST(PathNames, PutsTheLogBesideTheList) {
       {u"C:\\Data\\files.md5", u"C:\\Data\\Hashes.log"},
       {u"C:\\Lists\\set.sha1", u"C:\\Lists\\Hashes.log"},
       {u"files.md5", u"Hashes.log"},
-      {u"C:/Data/files.md5", u"C:Hashes.log"},
+      {u"C:/Data/files.md5", u"C:/Data/Hashes.log"},
+      {u"C:\\app/files.md5", u"C:\\app/Hashes.log"},
       {u"C:files.md5", u"C:Hashes.log"},
   };
   for (const auto& [List, Log] : Cases) {
