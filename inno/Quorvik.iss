@@ -108,7 +108,10 @@ const
   qsChecking = 1;
 
 type
-  { Called by CheckFileHash after every read of 128 KiB, the last (short or
+  { Pass a function of one of these types with @, or nil for no callback: the
+    call then reports nothing and runs as if every report was answered True.
+
+    Called by CheckFileHash after every read of 128 KiB, the last (short or
     empty) one included: OverallProgress is the series' progress in per
     mille, FileSize the file's size in bytes, FileProgress the progress
     within the file in per mille. Answer False to stop: the check then ends

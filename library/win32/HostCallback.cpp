@@ -107,6 +107,7 @@ void CallHostCode(TFpuScope& Fpu, TCall& Call) {
 
 bool CallCheckProgress(TFpuScope& Fpu, const TCallbackPair& Callback, const char* Name,
                        int32_t OverallProgress, long double FileSize, int32_t FileProgress) {
+  if (Callback.Code == nullptr) return true;
   const TExtendedSlot Slot(FileSize);
   int32_t Answer = 0;
   auto Call = [&] {
@@ -120,6 +121,7 @@ bool CallCheckProgress(TFpuScope& Fpu, const TCallbackPair& Callback, const char
 bool CallListProgress(TFpuScope& Fpu, const TCallbackPair& Callback, const char* Name,
                       int32_t FileProgress, long double FileSize, int32_t TotalFiles,
                       int32_t FilesDone, int32_t Status) {
+  if (Callback.Code == nullptr) return true;
   const TExtendedSlot Slot(FileSize);
   int32_t Answer = 0;
   auto Call = [&] {

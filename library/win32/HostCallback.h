@@ -15,6 +15,8 @@
 
 class TFpuScope;
 
+// A script that passes nil passes a null code address: there is no
+// callback then, and every report counts as answered "go on".
 struct TCallbackPair {
   void* Code;
   void* Context;
