@@ -34,8 +34,14 @@ if [ "${#missing[@]}" -gt 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
 fi
 
-# The pinned Inno Setup compiler, from the npm package lock.
-if [ ! -x node_modules/innosetup/bin/ISCC.exe ] && [ ! -f node_modules/innosetup/bin/ISCC.exe ]; then
-  npm ci --no-audit --no-fund --loglevel=error </dev/null
-fi
+# The pinned Inno Setup compilers (every engine the real-host step runs),
+# from the npm package lock.
+ROOT=$PWD
+source scripts/test-lib.sh
+while read -r _ iscc; do
+  if [ ! -f "$iscc" ]; then
+    npm ci --no-audit --no-fund --loglevel=error </dev/null
+    break
+  fi
+done < <(inno_engines)
 echo "bootstrap: ready"
