@@ -23,7 +23,12 @@
 [Setup]
 AppName=Quorvik Series Example
 AppVersion=1.0
+; {autopf} (per-user or all-users Program Files) came with engine 6.0.
+#if Ver < EncodeVer(6, 0, 0)
+DefaultDirName={pf}\Quorvik Series Example
+#else
 DefaultDirName={autopf}\Quorvik Series Example
+#endif
 DisableProgramGroupPage=yes
 OutputDir=..\..\build\examples
 OutputBaseFilename=SeriesCheck
@@ -83,6 +88,22 @@ begin
   end;
 end;
 
+{ A file's size in bytes, 0 when it cannot be found. From the directory
+  entry, which every engine reads (FileSize64 came with engine 6.1). }
+function SizeOfFile(Name: String): Int64;
+var
+  Entry: TFindRec;
+begin
+  Result := 0;
+  if FindFirst(Name, Entry) then
+    try
+      Result := Entry.SizeHigh;
+      Result := Result * 65536 * 65536 + Entry.SizeLow;
+    finally
+      FindClose(Entry);
+    end;
+end;
+
 { Each file's share of the bar follows its size. The shares are whole per
   mille and the last file takes what is left, so they add up to exactly
   1000: the DLL's overall progress then ends the series at 1000, which also
@@ -97,8 +118,7 @@ begin
   SetArrayLength(Result, Paths.Count);
   Total := 0;
   for I := 0 to Paths.Count - 1 do begin
-    if not FileSize64(Folder + '\' + Paths[I], Sizes[I]) then
-      Sizes[I] := 0;
+    Sizes[I] := SizeOfFile(Folder + '\' + Paths[I]);
     Total := Total + Sizes[I];
   end;
   Given := 0;

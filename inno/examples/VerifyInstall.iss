@@ -25,7 +25,12 @@
 [Setup]
 AppName=Quorvik Verify Example
 AppVersion=1.0
+; {autopf} (per-user or all-users Program Files) came with engine 6.0.
+#if Ver < EncodeVer(6, 0, 0)
+DefaultDirName={pf}\Quorvik Verify Example
+#else
 DefaultDirName={autopf}\Quorvik Verify Example
+#endif
 DisableProgramGroupPage=yes
 OutputDir=..\..\build\examples
 OutputBaseFilename=VerifyInstall

@@ -5,6 +5,9 @@
 #
 #   tests/inno/run.sh DLL [WORK_DIR]
 #
+# ISCC chooses another compiler (and so engine) than the pinned default,
+# node_modules/innosetup/bin/ISCC.exe.
+#
 # WORK_DIR (default build/inno) receives the fixtures, one folder per script
 # and, unless WINEPREFIX is set, the Wine prefix. Either way the prefix is
 # switched to Wine's null graphics driver, so use one of the tests' own.
@@ -37,9 +40,9 @@ if [ $# -lt 1 ] || [ ! -f "$1" ]; then
 fi
 dll=$(readlink -f "$1")
 work=$(mkdir -p "${2:-$root/build/inno}" && cd "${2:-$root/build/inno}" && pwd)
-iscc=$root/node_modules/innosetup/bin/ISCC.exe
+iscc=${ISCC:-$root/node_modules/innosetup/bin/ISCC.exe}
 if [ ! -f "$iscc" ]; then
-  echo "fail the pinned compiler $iscc is missing (scripts/bootstrap.sh installs it)"
+  echo "fail the compiler $iscc is missing (scripts/bootstrap.sh installs the pinned ones)"
   echo "0 passed, 1 failed"
   exit 1
 fi

@@ -15,9 +15,8 @@ begin
   LoadStringsFromFile(DataPath('digests.txt'), Lines);
   Fields := TStringList.Create;
   try
-    Fields.Delimiter := ' ';
     for I := 0 to GetArrayLength(Lines) - 1 do begin
-      Fields.DelimitedText := Lines[I];
+      SplitFields(Lines[I], Fields);
       What := 'GetFileHash(' + Fields[0] + ', ' + Fields[1] + ')';
       R := GetFileHash(DataPath(Fields[0]), Hash, StrToInt(Fields[1]));
       CheckInt(What + ' result', qrOK, R);

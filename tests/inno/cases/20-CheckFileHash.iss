@@ -28,10 +28,8 @@ begin
   LoadStringsFromFile(WorkPath('plan.txt'), Lines);
   Fields := TStringList.Create;
   try
-    Fields.Delimiter := ' ';
-    Fields.StrictDelimiter := True;
     for I := 0 to GetArrayLength(Lines) - 1 do begin
-      Fields.DelimitedText := Lines[I];
+      SplitFields(Lines[I], Fields);
       if Fields[0] = 'unload' then
         UnloadDLL(ExpandConstant('{tmp}\Quorvik.dll'))
       else begin

@@ -40,9 +40,8 @@ begin
   Writer := TFileStream.Create(WorkPath('batch\locked.dat'), fmOpenReadWrite or fmShareDenyWrite);
   Fields := TStringList.Create;
   try
-    Fields.Delimiter := ' ';
     for I := 0 to GetArrayLength(Lines) - 1 do begin
-      Fields.DelimitedText := Lines[I];
+      SplitFields(Lines[I], Fields);
       RunLabel := Fields[1];
       Calls := 0;
       StopAt := StrToInt(Fields[3]);

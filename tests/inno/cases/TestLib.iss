@@ -39,6 +39,22 @@ begin
     Result := 'no';
 end;
 
+{ The fields of a line that separates them by single blanks, in order, into
+  Fields. Done here because TStringList has no Delimiter before engine 5.6. }
+procedure SplitFields(Line: String; Fields: TStringList);
+var
+  P: Integer;
+begin
+  Fields.Clear;
+  P := Pos(' ', Line);
+  while P > 0 do begin
+    Fields.Add(Copy(Line, 1, P - 1));
+    Delete(Line, 1, P);
+    P := Pos(' ', Line);
+  end;
+  Fields.Add(Line);
+end;
+
 { The fixtures shared by all scripts (made by the runner). }
 function DataPath(Name: String): String;
 begin
