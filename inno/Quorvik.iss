@@ -5,48 +5,50 @@
 ;
 ;   #include "Quorvik.iss"
 ;
-; before your own [Code]. This file adds the [Files] entry that carries the
-; DLL inside the setup (dontcopy: it is never installed), the three imports,
-; the two callback types, named codes and QuorvikResultText.
+; before your own sections. This file adds the three functions, the two
+; callback types, named codes, QuorvikResultText, QuorvikFailureText,
+; QuorvikResetSeries, and the [Files] entry that carries the DLL inside the
+; setup (dontcopy: it is never installed). It ends in that [Files] section,
+; so a ";" comment may follow the #include line; begin your own code with a
+; [Code] line.
 ;
 ; Text crosses the boundary as 8-bit text in the system's ANSI code page.
 ; Where a PAnsiChar is asked for, pass a String expression (a literal, a
 ; variable, ExpandConstant(...)): it is converted to the ANSI code page for
-; the call. Only an AnsiString(...) cast inside the argument list is refused
-; by the compiler ("Type mismatch"); assign to a variable instead. Read the
-; names that callbacks receive, and the digest text, with String(...).
-; A name with characters outside the ANSI code page does not survive that
-; conversion, so such a file is reported as missing.
+; the call. AnsiString(S) and AnsiString(ExpandConstant(...)) work there
+; too; only a cast of a literal, AnsiString('...'), is refused by the
+; compiler ("Type mismatch"). Read the names that callbacks receive, and the
+; digest text, with String(...). A name with characters outside the ANSI
+; code page does not survive that conversion, so such a file is reported as
+; missing.
 ;
-; When to call UnloadDLL
-; ----------------------
+; A new CheckFileHash series: QuorvikResetSeries
+; ----------------------------------------------
 ; The DLL keeps state for as long as it stays loaded:
 ;   - CheckFileHash adds each file's share (Weight x 10 per mille) to one
 ;     overall progress figure and starts again from 0 only when a check that
 ;     read its file brings that figure to 1000 or more. A series whose
-;     weights do not add up to 100, or whose last file was missing, could not
-;     be opened or had a bad hash type, leaves it where it got to, and the
-;     next series would start from there.
+;     weights do not add up to 100 (33.33 + 33.33 + 33.34 ends at 999), or
+;     whose last file was missing, could not be opened or had a bad hash
+;     type, leaves it where it got to, and the next series would start from
+;     there.
 ;   - The text that GetFileHash hands back stays valid only until the next
 ;     GetFileHash call: copy it (String(Hash)) before calling again.
-; Loading is delayed until the first call. To start a new CheckFileHash
-; series from 0 after such an unfinished series, unload the DLL:
+; Call QuorvikResetSeries before each CheckFileHash series (it costs
+; nothing when the DLL is not loaded): it unloads the DLL by the path Setup
+; gave it, and the next call of any function loads it afresh with the figure
+; at 0. (UnloadDLL('Quorvik.dll') without that path does nothing.) Unloading
+; frees the digest text too: a Hash pointer from before is no longer valid.
+; The functions work in Setup only (files: takes the DLL out of the setup);
+; the uninstaller would need the DLL installed and imported from {app}.
 ;
-;   UnloadDLL(ExpandConstant('{tmp}\Quorvik.dll'));
-;
-; The next call of any import loads it afresh. Unloading frees the digest
-; text too: a Hash pointer from before is no longer valid. Setup unloads the
-; DLL by itself at exit, so a script whose series always add up to 100 and
-; end with a file that was read never needs to call UnloadDLL. The imports
-; work in Setup only (files: takes the DLL out of the setup); the
-; uninstaller would need the DLL installed and imported from {app}.
-;
-; Failures without a result code
-; ------------------------------
+; Failures without a result code: QuorvikFailureText
+; ---------------------------------------------------
 ; CheckHashesFromFile has no result, and some failures of any call have no
 ; result code. The DLL then cleans up and ends the call with an exception,
-; which a script catches with try ... except; GetExceptionMessage names the
-; code ("External exception E0510001"):
+; which a script catches with try ... except. GetExceptionMessage names
+; only the code ("External exception E0510001"); QuorvikFailureText(
+; GetExceptionMessage) says it in words:
 ;   E0510001  the checksum list cannot be opened or read (no callback was
 ;             called, no log written)
 ;   E0510002  Hashes.log cannot be created or replaced (every report was
@@ -55,34 +57,19 @@
 ;             log is as it was)
 ;   E0510004  the DLL ran out of memory
 ;   E0510005  any other failure inside the DLL
-; An exception that a callback raises reaches the script's handler as
-; itself, after the DLL has released the file it was reading.
 ;
 ; Exceptions in callbacks
 ; -----------------------
-; Catch errors inside your callbacks and answer False to stop instead of
-; letting an exception leave them. An exception that leaves a TListProgress
-; callback ends the whole setup: Inno Setup 6.4.1 cannot unwind a script
-; callback with that many arguments ("Out Of Stack Range"), whatever the
-; DLL does. The pattern:
-;
-;   function OnProgress(...): Boolean;
-;   begin
-;     Result := not StopWanted;
-;     try
-;       ... update the page ...
-;     except
-;       Failure := GetExceptionMessage;
-;       Result := False;
-;     end;
-;   end;
+; An exception that a callback raises ends the call: the DLL releases the
+; file it was reading, calls the callback no more, and the exception reaches
+; the script's try ... except around the call as itself, with its own
+; message; the rest of the setup goes on normally. (CheckHashesFromFile is a
+; script procedure around the import for this: see there.) A callback may
+; still catch its errors itself and answer False to stop instead.
 
 #ifndef QuorvikDll
   #define QuorvikDll "Quorvik.dll"
 #endif
-
-[Files]
-Source: "{#QuorvikDll}"; DestName: "Quorvik.dll"; Flags: dontcopy
 
 [Code]
 const
@@ -108,8 +95,12 @@ const
   qsChecking = 1;
 
 type
-  { Pass a function of one of these types with @, or nil for no callback: the
-    call then reports nothing and runs as if every report was answered True.
+  { The callback types. Pass a script function of this form with @, or nil
+    for no callback: the call then reports nothing and runs as if every
+    report was answered True. Never pass a CreateCallback result: that is a
+    4-byte code pointer, while the DLL reads a callback as two slots, the
+    code and its context, the form in which the host passes a script
+    function.
 
     Called by CheckFileHash after every read of 128 KiB, the last (short or
     empty) one included: OverallProgress is the series' progress in per
@@ -148,13 +139,32 @@ function CheckFileHash(FileName, ExpectedHash: PAnsiChar; Weight: Extended;
   Callback: TCheckProgress; HashType: Integer): Integer;
   external 'CheckFileHash@files:Quorvik.dll stdcall delayload';
 
+{ The import of CheckHashesFromFile, under a name of its own: call
+  CheckHashesFromFile below, never this. }
+procedure QuorvikImportCheckHashesFromFile(ListFileName, BaseFolder: PAnsiChar;
+  Callback: TListProgress; WriteLog: Boolean);
+  external 'CheckHashesFromFile@files:Quorvik.dll stdcall delayload';
+
 { Checks every file named in a checksum list (.md5, .sha1, .sha256 or
   .sha512 lines of the form "HEX *relative\path") below BaseFolder. With
   WriteLog set it writes Hashes.log beside the list, replacing an older one.
-  It reports only through Callback and the log. }
+  It reports only through Callback and the log.
+
+  A script procedure, not the import itself, so that an exception raised in
+  Callback reaches the caller's try ... except. When such an exception
+  leaves a script callback, the host's script engine takes the callback's
+  arguments and result (7 items for a TListProgress) off its stack a second
+  time. A call of the import puts only 4 items there, so the other 3 would
+  come out of the calling function's frame, and the setup would end with
+  "Out Of Stack Range". Called from here, the loss falls on this
+  procedure's own frame, which is left at once; the caller's locals stay
+  intact. (CheckFileHash puts 6 items on the stack against its callback's
+  5 and needs no such procedure.) }
 procedure CheckHashesFromFile(ListFileName, BaseFolder: PAnsiChar;
   Callback: TListProgress; WriteLog: Boolean);
-  external 'CheckHashesFromFile@files:Quorvik.dll stdcall delayload';
+begin
+  QuorvikImportCheckHashesFromFile(ListFileName, BaseFolder, Callback, WriteLog);
+end;
 
 { A short English text for a result code, for messages and logs. }
 function QuorvikResultText(Code: Integer): String;
@@ -170,3 +180,47 @@ begin
     Result := 'unknown result ' + IntToStr(Code);
   end;
 end;
+
+{ Words for the failure named by the message of an exception that ended a
+  call (pass GetExceptionMessage), with its code: "External exception
+  E0510001" gives "the checksum list cannot be opened or read (E0510001)".
+  Any other message, such as one that a callback raised, comes back as it
+  is. }
+function QuorvikFailureText(Message: String): String;
+var
+  Code: String;
+  At: Integer;
+begin
+  At := Pos('E051000', Uppercase(Message));
+  if At = 0 then begin
+    Result := Message;
+    Exit;
+  end;
+  Code := Uppercase(Copy(Message, At, 8));
+  if Code = 'E0510001' then
+    Result := 'the checksum list cannot be opened or read'
+  else if Code = 'E0510002' then
+    Result := 'Hashes.log cannot be created'
+  else if Code = 'E0510003' then
+    Result := 'writing Hashes.log failed'
+  else if Code = 'E0510004' then
+    Result := 'the DLL ran out of memory'
+  else if Code = 'E0510005' then
+    Result := 'a failure inside the DLL'
+  else begin
+    Result := Message;
+    Exit;
+  end;
+  Result := Result + ' (' + Code + ')';
+end;
+
+{ Starts the next CheckFileHash series from 0: unloads the DLL, which Setup
+  keeps as Quorvik.dll in its temporary folder, so that the next call of any
+  function loads it afresh. }
+procedure QuorvikResetSeries;
+begin
+  UnloadDLL(ExpandConstant('{tmp}') + '\Quorvik.dll');
+end;
+
+[Files]
+Source: "{#QuorvikDll}"; DestName: "Quorvik.dll"; Flags: dontcopy

@@ -5,6 +5,8 @@
 #                                  README, LICENSE, CHANGELOG
 #   dist/quorvik-<version>.sha256  a SHA-256 list of the zip's files, in the
 #                                  library's own list format
+#   dist/SHA256SUMS                the SHA-256 of the zip and of that list, in
+#                                  the format of GNU sha256sum -c
 # From clean builds in build/release/, so the package depends only on the
 # sources. The zip is deterministic: every entry carries the time of the
 # last commit (SOURCE_DATE_EPOCH), fixed permissions, no owner, and the
@@ -43,7 +45,7 @@ LIST_MAKER="$BUILD/native/tools/quorvik-list"
 # The package's tree, from the files that git knows (no compiled setups or
 # other leftovers from the examples' folders).
 STAGE="$DIST/stage"
-rm -rf "$STAGE" "$DIST/$name.zip" "$DIST/$name.sha256"
+rm -rf "$STAGE" "$DIST/$name.zip" "$DIST/$name.sha256" "$DIST/SHA256SUMS"
 mkdir -p "$STAGE/$name"
 mapfile -t shipped < <(git ls-files -- inno/Quorvik.iss inno/examples docs README.md LICENSE CHANGELOG.md)
 for f in inno/Quorvik.iss README.md LICENSE CHANGELOG.md; do
@@ -83,5 +85,9 @@ cmp -s "$CHECK/again.sha256" "$DIST/$name.sha256" \
   || { echo "release: the unpacked zip does not match its list"; exit 1; }
 rm -rf "$STAGE"
 
+# What was downloaded, checkable on any machine with GNU coreutils.
+(cd "$DIST" && sha256sum "$name.zip" "$name.sha256" >SHA256SUMS)
+
 echo "release: $DIST/$name.zip ($(stat -c %s "$DIST/$name.zip") bytes, $(grep -c ' \*' "$DIST/$name.sha256") files)"
 echo "release: $DIST/$name.sha256"
+echo "release: $DIST/SHA256SUMS"

@@ -3,16 +3,14 @@
 ; from 0 to 100 % over the whole series. A damaged file stops the setup
 ; before it changes anything on the machine.
 ;
-;   iscc SeriesCheck.iss                    (uses ..\..\build\win32\Quorvik.dll)
+;   iscc SeriesCheck.iss                  (DllPath.iss says which Quorvik.dll)
 ;   iscc /DQuorvikDll=C:\bin\Quorvik.dll /DPayloadDir=C:\myapp SeriesCheck.iss
 ;
 ; The expected digests come from the payload's own SHA-256 list. A silent
 ; run checks just the same and, when /out= is given, writes each file's
 ; result and what the bar went through to that file.
 
-#ifndef QuorvikDll
-  #define QuorvikDll "..\..\build\win32\Quorvik.dll"
-#endif
+#include "DllPath.iss"
 #ifndef PayloadDir
   #define PayloadDir "payload"
 #endif
@@ -142,10 +140,10 @@ var
   I, R: Integer;
 begin
   Result := '';
-  { The user may come back here after a failed attempt, whose series may
-    have ended without bringing the DLL's overall progress back to 0 (a
-    missing last file does that). Unloading the DLL starts it from 0. }
-  UnloadDLL(ExpandConstant('{tmp}\Quorvik.dll'));
+  { Every series starts from 0: the user may come back here after a failed
+    attempt, whose series may have ended without bringing the DLL's overall
+    progress back to 0 (a missing last file does that). }
+  QuorvikResetSeries;
   LastOverall := 0;
   WentBack := False;
   Results.Clear;

@@ -3,14 +3,12 @@
 ; nothing; it is a small wizard: choose a file, optionally paste a digest,
 ; read the result.
 ;
-;   iscc ShowDigest.iss                     (uses ..\..\build\win32\Quorvik.dll)
+;   iscc ShowDigest.iss                   (DllPath.iss says which Quorvik.dll)
 ;
 ; Unattended: setup /VERYSILENT "/file=C:\x.zip" "/expected=..." "/out=C:\r.txt"
 ; writes the four digests and the comparison to the /out= file and exits.
 
-#ifndef QuorvikDll
-  #define QuorvikDll "..\..\build\win32\Quorvik.dll"
-#endif
+#include "DllPath.iss"
 
 #include "..\Quorvik.iss"
 

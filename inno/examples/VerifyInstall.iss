@@ -4,7 +4,7 @@
 ; Files that fail are listed at the end; Hashes.log stays in the
 ; application's folder.
 ;
-;   iscc VerifyInstall.iss                  (uses ..\..\build\win32\Quorvik.dll)
+;   iscc VerifyInstall.iss                (DllPath.iss says which Quorvik.dll)
 ;   iscc /DQuorvikDll=C:\bin\Quorvik.dll /DPayloadDir=C:\myapp VerifyInstall.iss
 ;
 ; A silent run (setup /VERYSILENT /out=C:\result.txt) verifies just the same
@@ -12,9 +12,7 @@
 ; presses the Stop button at the N-th report, so that the stop can be tried
 ; without anyone at the screen.
 
-#ifndef QuorvikDll
-  #define QuorvikDll "..\..\build\win32\Quorvik.dll"
-#endif
+#include "DllPath.iss"
 #ifndef PayloadDir
   #define PayloadDir "payload"
 #endif
@@ -78,8 +76,9 @@ begin
   OverallBar.Height := VerifyPage.ProgressBar.Height;
   OverallBar.Max := 1000;
 
-  { The wizard's own Cancel button is not available after the files were
-    copied, so the page brings its own. }
+  { The wizard hides its own Cancel button on progress pages, so the page
+    brings its own. Its clicks get through because the callback updates the
+    page (SetText, SetProgress), which lets the wizard process messages. }
   StopButton := TNewButton.Create(VerifyPage);
   StopButton.Parent := VerifyPage.Surface;
   StopButton.Caption := 'Stop verification';
@@ -100,8 +99,9 @@ end;
 function OnVerifyProgress(Name: PAnsiChar; FileProgress: Integer; FileSize: Extended;
   TotalFiles, FilesDone, Status: Integer): Boolean;
 begin
-  { An exception must not leave a list callback (Quorvik.iss says why):
-    whatever goes wrong here stops the verification instead. }
+  { Whatever goes wrong here stops the verification and is listed with the
+    failures. (An exception left to leave the callback would reach the
+    try ... except around CheckHashesFromFile just as well.) }
   try
     Reports := Reports + 1;
     { With /LOG the setup's log shows every report the DLL makes. }
@@ -122,7 +122,7 @@ begin
     end;
     Result := not StopRequested;
   except
-    Failures.Add('verification: ' + GetExceptionMessage);
+    Failures.Add('verification: ' + QuorvikFailureText(GetExceptionMessage));
     Result := False;
   end;
 end;
@@ -139,7 +139,7 @@ begin
     except
       { A list that cannot be read, or a log that cannot be written, has no
         result code: the DLL raises an exception after cleaning up. }
-      Failures.Add('{#ListName}: ' + GetExceptionMessage);
+      Failures.Add('{#ListName}: ' + QuorvikFailureText(GetExceptionMessage));
     end;
   finally
     VerifyPage.Hide;

@@ -3,7 +3,9 @@
 # it is the same zip byte for byte; it holds what a setup author needs, with
 # the commit's time on every entry; and its SHA-256 list verifies the
 # unpacked files with the packaged Quorvik.dll itself (under Wine, through
-# verify-host).
+# verify-host); SHA256SUMS checks the zip and the list with GNU sha256sum,
+# and the README's commands for checking a download work as written; the
+# packaged examples compile without any define, with the packaged DLL.
 #
 # WIN32_BUILD chooses another build folder than the win32 preset's for
 # verify-host.
@@ -26,7 +28,7 @@ DIST="$WORK/one" RELEASE_BUILD="$WORK/build-one" bash scripts/release.sh >/dev/n
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
-for f in "$name.zip" "$name.sha256"; do
+for f in "$name.zip" "$name.sha256" SHA256SUMS; do
   cmp -s "$WORK/one/$f" "$WORK/two/$f" || fail "$f differs between two runs"
 done
 
@@ -63,6 +65,35 @@ set -e
 [ "$status" = 0 ] || fail "the package does not verify against its list (exit $status): $(tr -d '\r' <"$WORK/report")"
 grep -q "^files $files, not verified 0" <(tr -d '\r' <"$WORK/report") \
   || fail "expected $files files verified: $(tr -d '\r' <"$WORK/report")"
+
+(cd "$WORK/one" && sha256sum -c --quiet SHA256SUMS) || fail "SHA256SUMS does not check with sha256sum -c"
+grep -q "  $name.zip\$" "$WORK/one/SHA256SUMS" || fail "SHA256SUMS has no line for $name.zip"
+
+# The README's commands for checking a download, in a copy of the download.
+mkdir -p "$WORK/download"
+cp "$WORK/one/$name.zip" "$WORK/one/$name.sha256" "$WORK/one/SHA256SUMS" "$WORK/download/"
+python3 - "$ROOT/README.md" >"$WORK/download/check.sh" <<'EOF'
+import re, sys
+text = open(sys.argv[1], encoding="utf-8").read()
+print(re.findall(r"```sh\n(.*?)```", text[text.index("**Checking a download.**"):], re.S)[0])
+EOF
+if (cd "$WORK/download" && bash -e check.sh) >"$WORK/download/report" 2>&1; then
+  oks=$(grep -c ': OK$' "$WORK/download/report" || true)
+  [ "$oks" = $((files + 2)) ] || fail "the README's download check: expected $((files + 2)) files OK got $oks"
+else
+  fail "the README's download check fails: $(tail -n 3 "$WORK/download/report")"
+fi
+
+# In the package the examples find its DLL by themselves (in a source tree
+# they would look for build\win32\Quorvik.dll, which the package lacks).
+ISCC="$ROOT/node_modules/innosetup/bin/ISCC.exe"
+for example in "$WORK/unpacked/$name/inno/examples/"*.iss; do
+  grep -q '^\[Setup\]' "$example" || continue
+  if ! wine "$ISCC" /Q "/O$(winpath "$WORK/examples-out")" "$(winpath "$example")" \
+      >"$WORK/compile.txt" 2>&1 </dev/null; then
+    fail "the packaged $(basename "$example") does not compile without a define: $(tr -d '\r' <"$WORK/compile.txt" | grep -v '^$' | head -n 2)"
+  fi
+done
 
 [ "$failures" -eq 0 ] && echo "release: $name.zip is reproducible and verifies against its list ($files files)"
 [ "$failures" -eq 0 ]

@@ -176,7 +176,8 @@ for script in "$here"/cases/*.iss; do
   run_all "$script" "${script%.iss}"
 done
 for script in "$root"/inno/examples/*.iss; do
-  [ -f "$script" ] || continue
+  # An include of the examples has no [Setup] section of its own.
+  grep -q '^\[Setup\]' "$script" || continue
   run_all "$script" "$here/examples/$(basename "$script" .iss)"
 done
 

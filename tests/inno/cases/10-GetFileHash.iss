@@ -79,11 +79,28 @@ begin
   Check('next call hands out its own digest', 'D41D8CD98F00B204E9800998ECF8427E', String(Second));
 end;
 
+{ An AnsiString cast of a variable or of ExpandConstant(...) is accepted in
+  the argument list (only a cast of a literal is refused by the compiler). }
+procedure CheckAnsiStringArguments;
+var
+  Name: String;
+  Hash: PAnsiChar;
+begin
+  Name := DataPath('abc.txt');
+  CheckInt('AnsiString(S) as the file name', qrOK, GetFileHash(AnsiString(Name), Hash, qhMD5));
+  Check('AnsiString(S): the digest', '900150983CD24FB0D6963F7D28E17F72', String(Hash));
+  CheckInt('AnsiString(ExpandConstant(...)) as the file name', qrOK,
+    GetFileHash(AnsiString(ExpandConstant('{param:data}\abc.txt')), Hash, qhSHA1));
+  Check('AnsiString(ExpandConstant(...)): the digest', 'A9993E364706816ABA3E25717850C26C9CD0D89D',
+    String(Hash));
+end;
+
 function InitializeSetup(): Boolean;
 begin
   CheckDigests;
   CheckFailures;
   CheckHandedOutText;
+  CheckAnsiStringArguments;
   Done;
   Result := False;
 end;

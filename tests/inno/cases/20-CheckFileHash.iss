@@ -31,7 +31,7 @@ begin
     for I := 0 to GetArrayLength(Lines) - 1 do begin
       SplitFields(Lines[I], Fields);
       if Fields[0] = 'unload' then
-        UnloadDLL(ExpandConstant('{tmp}\Quorvik.dll'))
+        QuorvikResetSeries
       else begin
         CallLabel := Fields[1];
         Reports := 0;

@@ -37,6 +37,9 @@ begin
     Emit('ok ' + What + ' reaches the script as exception E0510001')
   else
     Emit('fail ' + What + ': expected exception E0510001 got ' + Message);
+  if Raised then
+    Check(What + ': in words', 'the checksum list cannot be opened or read (E0510001)',
+      QuorvikFailureText(Message));
   CheckInt(What + ': no callback call', 0, Calls);
   Check(What + ': no Hashes.log', 'no', YesNo(FileExists(Log)));
 end;

@@ -1,6 +1,7 @@
 ; Shared by the host test scripts: a setup that never installs anything, and
 ; the helpers that write the result file the runner reads.
 #include "Quorvik.iss"
+; A comment right after the include (which ends in a section where it is one).
 
 [Setup]
 AppName=Quorvik host test
