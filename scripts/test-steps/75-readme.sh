@@ -26,61 +26,100 @@ CASE="$WORK/case"
 wine_prefix "$WORK" null-graphics
 ISCC="$ROOT/node_modules/innosetup/bin/ISCC.exe"
 
-# Each pasted into a script that has nothing else but the [Setup] section.
+# Each pasted into a script that has nothing else but the [Setup] section,
+# in a folder of its own with the include file, the DLL and its payload. The
+# quick start is also run without its list and with a list that names no
+# file.
 python3 - "$ROOT/README.md" "$CASE" <<'EOF'
-import re, sys
+import os, re, sys
 readme, case = sys.argv[1:3]
 text = open(readme, encoding="utf-8").read()
 def first_block(after):
     return re.findall(r"```pascal\n(.*?)```", text[text.index(after):], re.S)[0]
-def setup(name):
-    return ("[Setup]\nAppName=%s\nAppVersion=1\nDefaultDirName={autopf}\\%s\n"
-            "OutputDir=out\nOutputBaseFilename=%s\n\n" % (name, name, name))
-with open(case + "/quick.iss", "w", newline="\r\n") as f:
-    f.write(setup("quick") + first_block("## Quick start"))
-with open(case + "/recipe.iss", "w", newline="\r\n") as f:
-    f.write(setup("recipe") + first_block("### Without leaving the setup script")
-            + "\nprocedure CurStepChanged(CurStep: TSetupStep);\nbegin\n"
-              "  if CurStep = ssPostInstall then WriteChecksumList;\nend;\n")
+def write(name, code):
+    os.makedirs(os.path.join(case, name))
+    with open(os.path.join(case, name, name + ".iss"), "w", newline="\r\n") as f:
+        f.write("[Setup]\nAppName=%s\nAppVersion=1\nDefaultDirName={autopf}\\%s\n"
+                "OutputDir=out\nOutputBaseFilename=%s\n\n" % (name, name, name) + code)
+for name in ("quick", "quick-nolist", "quick-nofiles"):
+    write(name, first_block("## Quick start"))
+write("recipe", first_block("### Without leaving the setup script")
+      + "\nprocedure CurStepChanged(CurStep: TSetupStep);\nbegin\n"
+        "  if CurStep = ssPostInstall then WriteChecksumList;\nend;\n")
 EOF
-cp "$ROOT/inno/Quorvik.iss" "$WIN32_BUILD/Quorvik.dll" "$CASE/"
 
-# The payload the snippet installs: its list made by quorvik-list, then one
+# The payload the snippets install: its list made by quorvik-list, then one
 # file changed.
-mkdir -p "$CASE/payload/docs"
-printf 'abc' >"$CASE/payload/abc.txt"
-printf 'guide\r\n' >"$CASE/payload/docs/guide.txt"
-printf 'xyz' >"$CASE/payload/changed.txt"
-"$NATIVE_BUILD/tools/quorvik-list" -q --no-progress -o "$CASE/payload/files.sha256" "$CASE/payload"
-printf '!' >>"$CASE/payload/changed.txt"
+payload="$CASE/quick/payload"
+mkdir -p "$payload/docs"
+printf 'abc' >"$payload/abc.txt"
+printf 'guide\r\n' >"$payload/docs/guide.txt"
+printf 'xyz' >"$payload/changed.txt"
+"$NATIVE_BUILD/tools/quorvik-list" -q --no-progress -o "$payload/files.sha256" "$payload"
+printf '!' >>"$payload/changed.txt"
+cp -r "$payload" "$CASE/recipe/payload"
+cp -r "$payload" "$CASE/quick-nolist/payload"
+rm "$CASE/quick-nolist/payload/files.sha256"
+cp -r "$payload" "$CASE/quick-nofiles/payload"
+printf '; made before any file was added\r\n' >"$CASE/quick-nofiles/payload/files.sha256"
 
 failures=0
 fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
 
-for name in quick recipe; do
-  if ! wine "$ISCC" /Q "$(winpath "$CASE/$name.iss")" >"$CASE/$name-compile.txt" 2>&1; then
-    fail "the README's $name code does not compile: $(tr -d '\r' <"$CASE/$name-compile.txt" | grep -v '^$' | head -n 3)"
+for name in quick quick-nolist quick-nofiles recipe; do
+  dir="$CASE/$name"
+  cp "$ROOT/inno/Quorvik.iss" "$WIN32_BUILD/Quorvik.dll" "$dir/"
+  if ! wine "$ISCC" /Q "$(winpath "$dir/$name.iss")" >"$dir/compile.txt" 2>&1; then
+    fail "the README's $name code does not compile: $(tr -d '\r' <"$dir/compile.txt" | grep -v '^$' | head -n 3)"
     continue
   fi
-  mkdir -p "$CASE/$name-app"
-  timeout 300 wine "$CASE/out/$name.exe" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART \
-    "/DIR=$(winpath "$CASE/$name-app")" "/LOG=$(winpath "$CASE")\\$name.log" >/dev/null 2>&1 || true
+  mkdir -p "$dir/app"
+  timeout 300 wine "$dir/out/$name.exe" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART \
+    "/DIR=$(winpath "$dir/app")" "/LOG=$(winpath "$dir/setup.log")" >/dev/null 2>&1 || true
 done
 
-log="$CASE/quick-app/Hashes.log"
+log="$CASE/quick/app/Hashes.log"
 if [ -f "$log" ]; then
   grep -q 'abc.txt\].*Status:  \[Hash OK\]' "$log" || fail "quick start: abc.txt not verified"
   grep -q 'docs\\guide.txt\].*Status:  \[Hash OK\]' "$log" || fail "quick start: docs\\guide.txt not verified"
   grep -q 'changed.txt\].*Status:  \[Bad File Hash\]' "$log" || fail "quick start: changed.txt not reported"
   grep -q 'Total Files:  3  Files Processed:  3  Ok:  2  Missing:  0  Bad:  1' "$log" \
     || fail "quick start: summary $(tail -n 1 "$log")"
-  grep -q 'Not intact: changed.txt (hash mismatch)' "$CASE/quick.log" \
+  grep -q 'Not intact: changed.txt (hash mismatch)' "$CASE/quick/setup.log" \
     || fail "quick start: its callback did not log the changed file"
+  grep -q '1 installed files are not intact' "$CASE/quick/setup.log" \
+    || fail "quick start: no message about the changed file"
 else
   fail "quick start: no Hashes.log in the installed folder"
 fi
 
-list="$CASE/recipe-app/files.sha256"
+# Without a list the quick start tells so in words, and the setup goes on
+# (no runtime error); a list that names no file is no verification either.
+grep -q 'could not be verified: the checksum list cannot be opened or read (E0510001)' \
+  "$CASE/quick-nolist/setup.log" || fail "quick start without a list: $(grep -a -m1 -i 'verif\|error' "$CASE/quick-nolist/setup.log")"
+grep -q 'Installation process succeeded' "$CASE/quick-nolist/setup.log" \
+  || fail "quick start without a list: the setup did not finish"
+grep -q 'The checksum list names no file' "$CASE/quick-nofiles/setup.log" \
+  || fail "quick start with a list of no files: no message about it"
+
+# Its uninstaller removes Hashes.log too, so nothing of the setup is left.
+uninstaller="$CASE/quick/app/unins000.exe"
+if [ -f "$uninstaller" ]; then
+  wine "$uninstaller" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART >/dev/null 2>&1 || true
+  # The uninstaller runs on from a copy of itself. The folder was made
+  # here, before the setup ran, so it stays.
+  for _ in $(seq 1 60); do
+    [ -z "$(find "$CASE/quick/app" -type f)" ] && break
+    sleep 1
+  done
+  [ ! -e "$CASE/quick/app/Hashes.log" ] || fail "quick start: Hashes.log stays after uninstalling"
+  left=$(cd "$CASE/quick/app" && find . -type f | head -n 5 | tr '\n' ' ')
+  [ -z "$left" ] || fail "quick start: left after uninstalling: $left"
+else
+  fail "quick start: no uninstaller"
+fi
+
+list="$CASE/recipe/app/files.sha256"
 if [ -f "$list" ]; then
   # The recipe's folder holds no subfolders' files and not its own list.
   grep -qx 'ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad \*abc.txt'$'\r' "$list" \
