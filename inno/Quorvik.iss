@@ -200,9 +200,9 @@ begin
   if Code = 'E0510001' then
     Result := 'the checksum list cannot be opened or read'
   else if Code = 'E0510002' then
-    Result := 'Hashes.log cannot be created'
+    Result := 'Hashes.log cannot be created or replaced'
   else if Code = 'E0510003' then
-    Result := 'writing Hashes.log failed'
+    Result := 'writing the new Hashes.log failed'
   else if Code = 'E0510004' then
     Result := 'the DLL ran out of memory'
   else if Code = 'E0510005' then
