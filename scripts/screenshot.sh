@@ -5,8 +5,8 @@
 # is captured while the setup's progress page verifies the installed files.
 #
 # Verification is fast, so the payload gets one larger file (zeros, cheap to
-# compress) and the setup's process is paused for the capture as soon as the
-# DLL has that file open for reading, then resumed and finished.
+# compress) and the setup's process is paused for the capture once the DLL
+# has read some of that file, then resumed and finished.
 #
 #   bash scripts/screenshot.sh [OUTPUT.png]     (default docs/progress-page.png)
 set -euo pipefail
@@ -82,13 +82,25 @@ paused=$(python3 - "$WORK/app/media.pak" "$WINEPREFIX" <<'PY'
 import os, signal, sys, time
 target, prefix = sys.argv[1], ("WINEPREFIX=" + sys.argv[2]).encode()
 deadline = time.time() + 300
+def read_bytes(pid):
+    for line in open("/proc/%s/io" % pid):
+        if line.startswith("rchar:"):
+            return int(line.split()[1])
+    return 0
 def ours(pid):
     try:
         return prefix in open("/proc/%s/environ" % pid, "rb").read().split(b"\0")
     except OSError:
         return False
+# The whole of /proc is looked through only now and then: the file is open
+# for a fraction of a second, and the few processes of the prefix are
+# watched closely in between.
+pids, listed = [], 0
 while time.time() < deadline:
-    for pid in (p for p in os.listdir("/proc") if p.isdigit() and ours(p)):
+    if time.time() - listed > 0.5:
+        pids = [p for p in os.listdir("/proc") if p.isdigit() and ours(p)]
+        listed = time.time()
+    for pid in pids:
         try:
             fds = os.listdir("/proc/%s/fd" % pid)
         except OSError:
@@ -101,11 +113,17 @@ while time.time() < deadline:
             except (OSError, IndexError):
                 continue
             if int(flags, 8) & 3 == 0:  # open for reading only: being verified
-                time.sleep(3)  # some way into the file, with the page up to date
+                # The DLL reads the file in well under a second: pause the
+                # process once it has read about 40 % of it more (what it
+                # reads of anything else is small beside that), so that the
+                # page shows a file under way.
+                start, want = read_bytes(pid), os.path.getsize(target) * 0.4
+                while read_bytes(pid) - start < want and time.time() < deadline:
+                    time.sleep(0.0005)
                 os.kill(int(pid), signal.SIGSTOP)
                 print(pid)
                 sys.exit(0)
-    time.sleep(0.005)
+    time.sleep(0.001)
 sys.exit(1)
 PY
 ) || { echo "screenshot: the verification was not seen"; exit 1; }
