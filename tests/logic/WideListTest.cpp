@@ -1,0 +1,236 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Utf8.h"
+#include "WideList.h"
+
+static bool operator==(const TWideListEntry& A, const TWideListEntry& B) {
+  return A.FileHash == B.FileHash && A.FilePath == B.FilePath && A.Recognised == B.Recognised;
+}
+
+static void PrintTo(const TWideListEntry& Entry, std::ostream* Out) {
+  *Out << "{" << testing::PrintToString(Entry.FileHash) << ", "
+       << testing::PrintToString(Entry.FilePath) << (Entry.Recognised ? "" : ", not recognised")
+       << "}";
+}
+
+namespace {
+
+using TBytes = std::vector<uint8_t>;
+
+constexpr char16_t Md5Abc[] = u"900150983cd24fb0d6963f7d28e17f72";
+constexpr char16_t Sha256Abc[] =
+    u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+
+TWideListEntry Entry(std::u16string Hash, std::u16string Path) {
+  return {std::move(Hash), std::move(Path), true};
+}
+
+TWideListEntry Unrecognised(std::u16string Text) { return {u"", std::move(Text), false}; }
+
+TBytes Utf8Of(std::u16string_view Text) {
+  const std::string Bytes = EncodeUtf8(Text);
+  return TBytes(Bytes.begin(), Bytes.end());
+}
+
+TBytes Utf16Of(std::u16string_view Text, bool BigEndian) {
+  TBytes Bytes;
+  for (char16_t C : Text) {
+    const uint8_t Low = uint8_t(C), High = uint8_t(C >> 8);
+    Bytes.insert(Bytes.end(), {BigEndian ? High : Low, BigEndian ? Low : High});
+  }
+  return Bytes;
+}
+
+TBytes operator+(TBytes A, const TBytes& B) {
+  A.insert(A.end(), B.begin(), B.end());
+  return A;
+}
+
+TBytes WithMark(std::initializer_list<uint8_t> Mark, const TBytes& Body) {
+  TBytes Bytes(Mark);
+  Bytes.insert(Bytes.end(), Body.begin(), Body.end());
+  return Bytes;
+}
+
+TWideList Read(const TBytes& Bytes, int HashType) {
+  return ReadWideList(Bytes.data(), Bytes.size(), HashType);
+}
+
+}  // namespace
+
+TEST(WideList, ReadsEveryLineFormat) {
+  struct TCase {
+    std::u16string Line;
+    int HashType;
+    std::optional<TWideListEntry> Want;  // nullopt: skipped
+  };
+  const std::u16string Md5(Md5Abc);
+  const std::u16string Sha256(Sha256Abc);
+  const TCase Cases[] = {
+      // The library's own lines, as quorvik-list writes them.
+      {Md5 + u" *docs\\abc.txt", 1, Entry(Md5, u"docs\\abc.txt")},
+      {u"  " + Md5 + u" *a.txt \t", 1, Entry(Md5, u"a.txt")},
+      {Md5 + u"*a*b", 1, Entry(Md5, u"a*b")},
+      // GNU text and binary mode, and the single blank of md5 -r.
+      {Md5 + u"  plain.txt", 1, Entry(Md5, u"plain.txt")},
+      {Md5 + u" *plain.txt", 1, Entry(Md5, u"plain.txt")},
+      {Md5 + u" plain.txt", 1, Entry(Md5, u"plain.txt")},
+      {Md5 + u"\tplain.txt", 1, Entry(Md5, u"plain.txt")},
+      {Md5 + u"   spaced.txt", 1, Entry(Md5, u" spaced.txt")},
+      {Sha256 + u"  sub/x.txt", 4, Entry(Sha256, u"sub\\x.txt")},
+      {u"900150983CD24FB0D6963F7D28E17F72  Łódź/ŁUKASZ.txt", 1,
+       Entry(u"900150983CD24FB0D6963F7D28E17F72", u"Łódź\\ŁUKASZ.txt")},
+      // GNU's escaped names, as coreutils 9.1 writes them.
+      {u"\\" + Md5 + u"  a\\\\b", 1, Entry(Md5, u"a\\b")},
+      {u"\\" + Md5 + u"  new\\nline", 1, Entry(Md5, u"new\nline")},
+      {u"\\" + Md5 + u"  cr\\r", 1, Entry(Md5, u"cr\r")},
+      {u"\\" + Md5 + u"  bad\\x", 1, Unrecognised(u"\\" + Md5 + u"  bad\\x")},
+      {u"\\" + Md5 + u"  end\\", 1, Unrecognised(u"\\" + Md5 + u"  end\\")},
+      // BSD tagged lines; the tag must be the list's own algorithm.
+      {u"MD5 (plain.txt) = " + Md5, 1, Entry(Md5, u"plain.txt")},
+      {u"SHA256 (sub/x.txt) = " + Sha256, 4, Entry(Sha256, u"sub\\x.txt")},
+      {u"MD5 (a) = b) = " + Md5, 1, Entry(Md5, u"a) = b")},
+      {u"\\MD5 (a\\\\b) = " + Md5, 1, Entry(Md5, u"a\\b")},
+      {u"\\MD5 (new\\nline) = " + Md5, 1, Entry(Md5, u"new\nline")},
+      {u"SHA1 (plain.txt) = " + Md5, 1, Unrecognised(u"SHA1 (plain.txt) = " + Md5)},
+      {u"SHA256 (x) = " + Md5, 4, Unrecognised(u"SHA256 (x) = " + Md5)},
+      {u"MD5 () = " + Md5, 1, Unrecognised(u"MD5 () = " + Md5)},
+      {u"md5 (x) = " + Md5, 1, Unrecognised(u"md5 (x) = " + Md5)},
+      // Skipped: blank, and the three comment marks.
+      {u"", 1, std::nullopt},
+      {u" \t ", 1, std::nullopt},
+      {u"; made by quorvik-list", 1, std::nullopt},
+      {u"  # made by sha256sum", 4, std::nullopt},
+      {u"// old entries", 1, std::nullopt},
+      {u"/" + Md5 + u" *x", 1, std::nullopt},
+      // In none of the formats: the digest of another algorithm, no name,
+      // a digit that is not hexadecimal, no separator, free text.
+      {Sha256 + u"  x.txt", 1, Unrecognised(Sha256 + u"  x.txt")},
+      {Md5 + u"  x.txt", 4, Unrecognised(Md5 + u"  x.txt")},
+      {Md5, 1, Unrecognised(Md5)},
+      {Md5 + u" *", 1, Unrecognised(Md5 + u" *")},
+      {u"g00150983cd24fb0d6963f7d28e17f72  x", 1,
+       Unrecognised(u"g00150983cd24fb0d6963f7d28e17f72  x")},
+      {Md5 + u"-x", 1, Unrecognised(Md5 + u"-x")},
+      {u"  some words\t", 1, Unrecognised(u"some words")},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(testing::PrintToString(Case.Line));
+    EXPECT_EQ(ParseWideListLine(Case.Line, Case.HashType), Case.Want);
+  }
+}
+
+TEST(WideList, SelectsTheListTypeByExtensionOrGnuName) {
+  struct TCase {
+    std::u16string Path;
+    int HashType;
+  };
+  const TCase Cases[] = {
+      {u"C:\\app\\files.md5", 1},
+      {u"files.SHA1", 2},
+      {u"C:\\x\\y.sha256", 4},
+      {u"y.Sha512", 8},
+      {u"C:\\app\\files.md5sum", 1},
+      {u"files.SHA1SUM", 2},
+      {u"C:/app/files.sha256sum", 4},
+      {u"files.sha512sum", 8},
+      {u"C:\\app\\MD5SUMS", 1},
+      {u"Z:/rel/SHA1SUMS", 2},
+      {u"sha256sums", 4},
+      {u"C:SHA512SUMS", 8},
+      {u"C:\\app\\files.sha256.txt", 0},
+      {u"C:\\app\\SHA256SUMS.txt", 0},
+      {u"C:\\app\\MY-SHA256SUMS", 0},
+      {u"C:\\MD5SUMS\\list", 0},
+      {u"C:\\app\\files.sha256sums", 0},
+      {u"md5", 0},
+      {u"", 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(testing::PrintToString(Case.Path));
+    EXPECT_EQ(SelectWideListType(Case.Path), Case.HashType);
+  }
+}
+
+TEST(WideList, ReadsUtf8WithAndWithoutMarkAndUtf16EitherOrder) {
+  const std::u16string Md5(Md5Abc);
+  // Cyrillic, Polish, Greek, CJK and an emoji (a surrogate pair).
+  const std::u16string Name = u"справка\\Łódź\\λόγος\\中文\\😀.txt";
+  const std::u16string Text =
+      u"; list\r\n" + Md5 + u" *" + Name + u"\r\nMD5 (b.txt) = " + Md5 + u"\n\n" + Md5 + u"  c.txt";
+  const std::vector<TWideListEntry> Want = {Entry(Md5, Name), Entry(Md5, u"b.txt"),
+                                            Entry(Md5, u"c.txt")};
+  const TBytes Forms[] = {
+      Utf8Of(Text),
+      WithMark({0xEF, 0xBB, 0xBF}, Utf8Of(Text)),
+      WithMark({0xFF, 0xFE}, Utf16Of(Text, false)),
+      WithMark({0xFE, 0xFF}, Utf16Of(Text, true)),
+  };
+  for (const TBytes& Bytes : Forms) {
+    SCOPED_TRACE(testing::Message() << "first byte " << int(Bytes[0]));
+    const TWideList List = Read(Bytes, 1);
+    EXPECT_FALSE(List.Damaged);
+    EXPECT_EQ(List.Entries, Want);
+  }
+}
+
+TEST(WideList, FindsDamageAndLetsNulPadTheEnd) {
+  const std::u16string Line = std::u16string(Md5Abc) + u" *a.txt\r\n";
+  const TBytes Good = Utf8Of(Line + Line);
+  struct TCase {
+    const char* What;
+    TBytes Bytes;
+    bool Damaged;
+    std::size_t Entries;
+  };
+  TBytes InvalidInMiddle = Good;
+  InvalidInMiddle[40] = 0xFF;
+  TBytes NulInMiddle = Good;
+  NulInMiddle[Line.size()] = 0;
+  TBytes Padded = Good;
+  Padded.insert(Padded.end(), {0, 0, ' ', '\r', '\n', '\t', 0});
+  TBytes PaddedThenText = Padded;
+  PaddedThenText.push_back('x');
+  const TCase Cases[] = {
+      {"valid", Good, false, 2},
+      {"invalid UTF-8 with a mark", WithMark({0xEF, 0xBB, 0xBF}, InvalidInMiddle), true, 0},
+      {"invalid UTF-8 without a mark", InvalidInMiddle, true, 0},
+      {"a Latin-1 name without a mark", Utf8Of(u"x") + TBytes{0xE9}, true, 0},
+      {"a NUL before more entries", NulInMiddle, true, 0},
+      {"NULs and blanks padding the end", Padded, false, 2},
+      {"text after the padding", PaddedThenText, true, 0},
+      {"UTF-16 without a mark", Utf16Of(Line, false), true, 0},
+      {"UTF-16 with a NUL unit in the middle",
+       WithMark({0xFF, 0xFE}, Utf16Of(Line + std::u16string(1, u'\0') + Line, false)), true, 0},
+      {"UTF-16 padded with NUL units", WithMark({0xFF, 0xFE}, Utf16Of(Line + u'\0' + u'\0', false)),
+       false, 1},
+      {"empty", {}, false, 0},
+      {"a mark alone", {0xEF, 0xBB, 0xBF}, false, 0},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    const TWideList List = Read(Case.Bytes, 1);
+    EXPECT_EQ(List.Damaged, Case.Damaged);
+    EXPECT_EQ(List.Entries.size(), Case.Entries);
+  }
+}
+
+TEST(WideList, WithoutListTypeHasNoEntriesButStillFindsDamage) {
+  const TBytes Bytes = Utf8Of(std::u16string(Md5Abc) + u" *a.txt");
+  EXPECT_TRUE(Read(Bytes, 0).Entries.empty());
+  EXPECT_FALSE(Read(Bytes, 0).Damaged);
+  EXPECT_TRUE(Read(Bytes + TBytes{0, 'x'}, 0).Damaged);
+}
+
+TEST(WideList, KeepsListOrderAndAnUnrecognisedLineInIt) {
+  const std::u16string Md5(Md5Abc);
+  const TBytes Bytes = Utf8Of(Md5 + u"  1\n# c\nnot a line\n" + Md5 + u"  2\n");
+  const std::vector<TWideListEntry> Want = {Entry(Md5, u"1"), Unrecognised(u"not a line"),
+                                            Entry(Md5, u"2")};
+  EXPECT_EQ(Read(Bytes, 1).Entries, Want);
+}
