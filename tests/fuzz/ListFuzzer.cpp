@@ -16,6 +16,7 @@
 #include "ListText.h"
 #include "LogLines.h"
 #include "PathNames.h"
+#include "WideList.h"
 
 namespace {
 
@@ -186,6 +187,24 @@ void CheckLog(std::u16string_view Base, const std::vector<TFileRec>& Entries) {
   Check(Log.Text().size() == Size, "log text not its lines with CR LF");
 }
 
+// The wide batch's reader: a recognised entry has a digest of the list's
+// length in hexadecimal digits and a name without '/'; an entry that is not
+// recognised keeps its line's text; a damaged list has no entries.
+void CheckWideList(const uint8_t* List, std::size_t Size, int HashType) {
+  const TWideList Wide = ReadWideList(List, Size, HashType);
+  const std::size_t TextLength = std::size_t(FindHashTypeRow(HashType)->TextLength);
+  Check(!Wide.Damaged || Wide.Entries.empty(), "entries from a damaged list");
+  for (const TWideListEntry& Entry : Wide.Entries) {
+    Check(!Entry.FilePath.empty(), "a wide entry without a name");
+    if (!Entry.Recognised) {
+      Check(Entry.FileHash.empty(), "a digest for a line not recognised");
+      continue;
+    }
+    Check(Entry.FileHash.size() == TextLength, "a wide digest of another length");
+    Check(Entry.FilePath.find(u'/') == std::u16string::npos, "a '/' left in a wide name");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
@@ -210,5 +229,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   const std::vector<TFileRec> Entries = ParseListLines(Lines, TextLength);
   CheckEntries(Lines, Entries, TextLength);
   CheckLog(FolderOfPath(Name), Entries);
+  // Without a list type the wide reader reads nothing either; the name
+  // then picks one, so that every input exercises the parser.
+  const int WideCode = SelectWideListType(Name);
+  CheckWideList(List, ListSize, WideCode != 0 ? WideCode : kHashTypeRows[Name.size() % 4].Code);
   return 0;
 }
