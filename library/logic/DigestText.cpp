@@ -21,6 +21,13 @@ char16_t FoldAscii(char16_t C) {
 
 }  // namespace
 
+std::u16string_view TrimPastedDigest(std::u16string_view Text) {
+  constexpr std::u16string_view Blanks = u" \t\r\n";
+  const std::size_t First = Text.find_first_not_of(Blanks);
+  if (First == std::u16string_view::npos) return {};
+  return Text.substr(First, Text.find_last_not_of(Blanks) - First + 1);
+}
+
 bool SameDigestText(std::u16string_view A, std::u16string_view B) {
   if (A.size() != B.size()) {
     return false;

@@ -12,6 +12,13 @@ inline constexpr int32_t kResultMissing = -3;      // the name denotes no existi
 inline constexpr int32_t kResultBadHashType = -4;  // the hash type code is not 1, 2, 4 or 8
 inline constexpr int32_t kResultCannotOpen = -5;   // the file exists but cannot be opened or read
 
+// CheckHashesFromFileW's result besides the count of listed files that are
+// not intact (0 or more): a stop, or why nothing or not everything was done.
+inline constexpr int32_t kBatchStopped = kResultCancelled;  // the callback answered stop
+inline constexpr int32_t kBatchListUnreadable = -5;         // cannot be opened or read, or damaged
+inline constexpr int32_t kBatchNoEntries = -6;              // comments only, or no list type
+inline constexpr int32_t kBatchLogNotWritten = -7;  // every report made, the earlier log kept
+
 // Every list progress report made while a file is being checked, the
 // missing-file report included.
 inline constexpr int32_t kStatusChecking = 1;

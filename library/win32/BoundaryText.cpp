@@ -14,6 +14,10 @@ std::u16string FromBoundary(const char* Text) {
   return Wide;
 }
 
+std::u16string FromWideBoundary(const char16_t* Text) {
+  return Text == nullptr ? std::u16string() : std::u16string(Text);
+}
+
 std::string ToBoundary(std::u16string_view Text) {
   if (Text.empty()) return {};
   const int Length = static_cast<int>(Text.size());

@@ -9,3 +9,7 @@ std::u16string FromBoundary(const char* Text);
 // WideCharToMultiByte(CP_ACP, 0, ..., nullptr, nullptr): characters without
 // a mapping become the code page's default character.
 std::string ToBoundary(std::u16string_view Text);
+
+// A wide export's text argument: NUL-terminated UTF-16, taken as it is; a
+// null pointer reads as empty.
+std::u16string FromWideBoundary(const char16_t* Text);

@@ -27,6 +27,25 @@ QUORVIK_EXPORT int32_t __stdcall CheckFileHash(const char* FileName, const char*
                                                TExtendedArg Weight, void* CallbackCode,
                                                void* CallbackContext, int32_t HashType);
 
+// The wide exports: UTF-16 text in, the digest text out as 8-bit text (its
+// characters are ASCII). Callback names reach the script as String
+// (HostString.h).
+QUORVIK_EXPORT int32_t __stdcall GetFileHashW(const char16_t* FileName, const char** Hash,
+                                              int32_t HashType, void* CallbackCode,
+                                              void* CallbackContext);
+
+QUORVIK_EXPORT int32_t __stdcall CheckFileHashW(const char16_t* FileName,
+                                                const char16_t* ExpectedHash, TExtendedArg Weight,
+                                                void* CallbackCode, void* CallbackContext,
+                                                int32_t HashType);
+
+// The number of listed files that are not intact, or -1 (stopped), -5 (the
+// list cannot be read or is damaged), -6 (no entries), -7 (no log written).
+QUORVIK_EXPORT int32_t __stdcall CheckHashesFromFileW(const char16_t* ListFileName,
+                                                      const char16_t* BaseFolder,
+                                                      void* CallbackCode, void* CallbackContext,
+                                                      uint32_t WriteLog);
+
 // No result: the host learns the outcomes from the callback and the log.
 // Only the lowest byte of WriteLog is the flag.
 QUORVIK_EXPORT void __stdcall CheckHashesFromFile(const char* ListFileName, const char* BaseFolder,

@@ -6,16 +6,9 @@
 #include "ResultCodes.h"
 #include "SehGuard.h"
 
-namespace {
-
-// Handed out on every path that has no digest; never written.
-constexpr char kEmptyText[1] = "";
-
-}  // namespace
-
 QUORVIK_EXPORT int32_t __stdcall GetFileHash(const char* FileName, const char** Hash,
                                              int32_t HashType) {
-  *Hash = kEmptyText;
+  *Hash = kNoDigest;
   if (FindHashType(HashType) == nullptr) return kResultBadHashType;
   // What can still fail here is an allocation. That has no result code: it
   // reaches the host as a structured exception once the pass has released
@@ -25,9 +18,7 @@ QUORVIK_EXPORT int32_t __stdcall GetFileHash(const char* FileName, const char** 
         const TPassResult Pass = RunFileDigestPass(FromBoundary(FileName), HashType, nullptr);
         if (Pass.Outcome != TPassOutcome::Done) return ResultCodeOf(Pass.Outcome);
         // The text stays the library's; it is replaced only by the next success.
-        std::string& Text = ModuleState().HandedOutDigest;
-        Text = ToBoundary(Pass.DigestText);
-        *Hash = Text.c_str();
+        *Hash = HandOutDigest(Pass.DigestText);
         return kResultOk;
       },
       kResultCannotOpen);

@@ -20,10 +20,10 @@
 //   int32_t QuorvikInvokeList(Code, Context, Name, FileProgress,
 //                             const uint8_t* SizeSlot, TotalFiles, FilesDone, Status)
 // and return the callee's AL zero-extended, since only AL carries the answer.
-extern "C" int32_t QuorvikInvokeCheck(void* Code, void* Context, const char* Name,
+extern "C" int32_t QuorvikInvokeCheck(void* Code, void* Context, const void* Name,
                                       int32_t OverallProgress, const uint8_t* SizeSlot,
                                       int32_t FileProgress);
-extern "C" int32_t QuorvikInvokeList(void* Code, void* Context, const char* Name,
+extern "C" int32_t QuorvikInvokeList(void* Code, void* Context, const void* Name,
                                      int32_t FileProgress, const uint8_t* SizeSlot,
                                      int32_t TotalFiles, int32_t FilesDone, int32_t Status);
 
@@ -105,7 +105,7 @@ void CallHostCode(TFpuScope& Fpu, TCall& Call) {
 
 }  // namespace
 
-bool CallCheckProgress(TFpuScope& Fpu, const TCallbackPair& Callback, const char* Name,
+bool CallCheckProgress(TFpuScope& Fpu, const TCallbackPair& Callback, const void* Name,
                        int32_t OverallProgress, long double FileSize, int32_t FileProgress) {
   if (Callback.Code == nullptr) return true;
   const TExtendedSlot Slot(FileSize);
@@ -118,7 +118,7 @@ bool CallCheckProgress(TFpuScope& Fpu, const TCallbackPair& Callback, const char
   return Answer != 0;
 }
 
-bool CallListProgress(TFpuScope& Fpu, const TCallbackPair& Callback, const char* Name,
+bool CallListProgress(TFpuScope& Fpu, const TCallbackPair& Callback, const void* Name,
                       int32_t FileProgress, long double FileSize, int32_t TotalFiles,
                       int32_t FilesDone, int32_t Status) {
   if (Callback.Code == nullptr) return true;

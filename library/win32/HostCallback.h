@@ -22,13 +22,16 @@ struct TCallbackPair {
   void* Context;
 };
 
+// Name is what the callback's first argument points to: 8-bit text for the
+// 8-bit exports, a THostString (HostString.h) for the wide ones.
+//
 // Check progress callback of CheckFileHash:
 // (Name in EDX, OverallProgress in ECX, FileSize 12-byte slot, FileProgress).
-bool CallCheckProgress(TFpuScope& Fpu, const TCallbackPair& Callback, const char* Name,
+bool CallCheckProgress(TFpuScope& Fpu, const TCallbackPair& Callback, const void* Name,
                        int32_t OverallProgress, long double FileSize, int32_t FileProgress);
 
 // List progress callback of CheckHashesFromFile: (Name in EDX, FileProgress
 // in ECX, FileSize 12-byte slot, TotalFiles, FilesDone, Status).
-bool CallListProgress(TFpuScope& Fpu, const TCallbackPair& Callback, const char* Name,
+bool CallListProgress(TFpuScope& Fpu, const TCallbackPair& Callback, const void* Name,
                       int32_t FileProgress, long double FileSize, int32_t TotalFiles,
                       int32_t FilesDone, int32_t Status);

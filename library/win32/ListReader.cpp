@@ -72,6 +72,8 @@ bool LocaleTextEquals(std::u16string_view A, std::u16string_view B) {
 
 }  // namespace
 
+std::vector<uint8_t> ReadListFile(std::u16string_view ListPath) { return ReadWholeFile(ListPath); }
+
 std::vector<std::u16string> ReadListLines(std::u16string_view ListPath) {
   const std::vector<uint8_t> Bytes = ReadWholeFile(ListPath);
   return ListLinesFromBytes(Bytes.data(), Bytes.size(), DecodeWithPlatform);

@@ -2,6 +2,7 @@
 // Reading a checksum list from disk and selecting its type with the
 // platform's services; the decoding-independent steps are in ListText.h and
 // PathNames.h.
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,9 @@
 // either order, otherwise the ANSI code page) and split. A list that cannot
 // be opened or read ends the call through FailBatch.
 std::vector<std::u16string> ReadListLines(std::u16string_view ListPath);
+
+// The list's bytes, read whole as ReadListLines reads them.
+std::vector<uint8_t> ReadListFile(std::u16string_view ListPath);
 
 // The hash type code selected by the list's name (0 for none), with the
 // extension compared in the user's default locale.

@@ -7,6 +7,7 @@
 #include "BatchFailure.h"
 #include "LocaleSettings.h"
 #include "PathNames.h"
+#include "Utf8.h"
 #include "WinApi.h"
 
 namespace {
@@ -23,7 +24,7 @@ std::u16string FormatDate(const SYSTEMTIME& Now, const std::u16string& Pattern) 
 }
 
 // The log's bytes: the optional mark, then the text in the ANSI code page.
-std::string EncodeLog(const std::u16string& Text) {
+std::string EncodeAnsiLog(const std::u16string& Text) {
   const bool Utf8 = GetACP() == CP_UTF8;
   std::string Bytes = Utf8 ? std::string("\xEF\xBB\xBF") : std::string();
   if (Text.empty()) {
@@ -116,6 +117,11 @@ void WriteAll(HANDLE File, const std::string& Bytes) {
   }
 }
 
+std::string EncodeLog(const std::u16string& Text, TLogEncoding Encoding) {
+  if (Encoding == TLogEncoding::AnsiCodePage) return EncodeAnsiLog(Text);
+  return "\xEF\xBB\xBF" + EncodeUtf8(Text);
+}
+
 }  // namespace
 
 std::u16string LocalStamp() {
@@ -127,10 +133,10 @@ std::u16string LocalStamp() {
   return ComposeStamp(Time, FormatDate(Now, Settings.ShortDatePattern), Settings.Time);
 }
 
-void SaveLog(const TLogLines& Log, std::u16string_view ListPath) {
+void SaveLog(const TLogLines& Log, std::u16string_view ListPath, TLogEncoding Encoding) {
   // Everything is converted before anything is created, so that a failure
   // there leaves the folder as it was.
-  const std::string Bytes = EncodeLog(Log.Text());
+  const std::string Bytes = EncodeLog(Log.Text(), Encoding);
   const std::u16string Place = LogPathFor(ListPath);
   RefuseReadOnlyLog(Place);
   TTemporaryLog Temporary(ListPath);

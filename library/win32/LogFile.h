@@ -9,10 +9,16 @@
 // "[date time]" for the present moment, in the user's regional settings.
 std::u16string LocalStamp();
 
+enum class TLogEncoding {
+  AnsiCodePage,  // CheckHashesFromFile: a UTF-8 mark only when that code page is 65001
+  Utf8WithMark,  // CheckHashesFromFileW: every character kept, whatever the code page
+};
+
 // Writes the lines to "Hashes.log" in the list's folder, replacing any
-// earlier file in one rename: the text in the ANSI code page, a UTF-8 mark
-// only when that code page is 65001, written to a new temporary file beside
-// it and flushed first. A link of that name is replaced, never written
-// through. A log that cannot be created, written or put in place ends the
-// call through FailBatch, and the earlier log is then as it was.
-void SaveLog(const TLogLines& Log, std::u16string_view ListPath);
+// earlier file in one rename: the text in Encoding, written to a new
+// temporary file beside it and flushed first. A link of that name is
+// replaced, never written through. A log that cannot be created, written or
+// put in place ends the call through FailBatch, and the earlier log is then
+// as it was.
+void SaveLog(const TLogLines& Log, std::u16string_view ListPath,
+             TLogEncoding Encoding = TLogEncoding::AnsiCodePage);

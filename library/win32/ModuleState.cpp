@@ -7,3 +7,12 @@ constinit TModuleState State;
 }
 
 TModuleState& ModuleState() { return State; }
+
+const char* HandOutDigest(std::u16string_view DigestText) {
+  // The digest text is hexadecimal digits only, the same bytes in every
+  // code page.
+  std::string& Text = State.HandedOutDigest;
+  Text.clear();
+  for (char16_t C : DigestText) Text.push_back(static_cast<char>(C));
+  return Text.c_str();
+}

@@ -13,6 +13,9 @@ expected_exports=(
   GetFileHash
   CheckFileHash
   CheckHashesFromFile
+  GetFileHashW
+  CheckFileHashW
+  CheckHashesFromFileW
 )
 
 exports=$(awk '/\[Ordinal\/Name Pointer\] Table/{on=1; next} on && /^[ \t]*\[/{print $NF; next} on{on=0}' <<<"$dump")

@@ -1,0 +1,83 @@
+// CheckHashesFromFile: the batch check with 8-bit text in the ANSI code
+// page, as the host's scripts have always called it.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "BatchCheck.h"
+#include "BoundaryText.h"
+#include "Exports.h"
+#include "HashTypes.h"
+#include "ListReader.h"
+#include "ListText.h"
+#include "LogFile.h"
+#include "PathNames.h"
+#include "SehGuard.h"
+
+namespace {
+
+// Every text goes through the ANSI code page as the host would pass it:
+// paths, expected digests and the names for the callback.
+class TAnsiFlavour final : public TBatchFlavour {
+ public:
+  explicit TAnsiFlavour(std::u16string_view ListPath) : fListPath(ListPath) {}
+
+  std::u16string OpenPath(const std::u16string& FullPath) override {
+    return FromBoundary(ToBoundary(FullPath).c_str());
+  }
+  std::u16string Expected(const TBatchEntry& Entry) override {
+    return FromBoundary(ToBoundary(Entry.FileHash).c_str());
+  }
+  // The name without its folder.
+  const void* Name(const TBatchEntry&, const std::u16string& OpenPath) override {
+    fName = ToBoundary(NameOfPath(OpenPath));
+    return fName.c_str();
+  }
+  void SaveLog(const TLogLines& Log) override {
+    ::SaveLog(Log, fListPath, TLogEncoding::AnsiCodePage);
+  }
+
+ private:
+  std::u16string fListPath;
+  std::string fName;
+};
+
+// The entries of a list whose type was selected; the lines are released once
+// parsed.
+std::vector<TBatchEntry> ListEntries(std::vector<std::u16string>& Lines, int HashType) {
+  std::vector<TBatchEntry> Entries;
+  if (HashType != 0) {
+    for (TFileRec& Entry :
+         ParseListLines(Lines, static_cast<std::size_t>(FindHashType(HashType)->TextLength))) {
+      Entries.push_back({std::move(Entry.FilePath), std::move(Entry.FileHash), true});
+    }
+  }
+  std::vector<std::u16string>().swap(Lines);
+  return Entries;
+}
+
+void CheckList(const char* ListFileName, const char* BaseFolder, const TCallbackPair& Callback,
+               bool WriteLog) {
+  const std::u16string ListPath = FromBoundary(ListFileName);
+  std::vector<std::u16string> Lines = ReadListLines(ListPath);
+  const int HashType = ListTypeOf(ListPath);
+  const std::vector<TBatchEntry> Entries = ListEntries(Lines, HashType);
+  TAnsiFlavour Flavour(ListPath);
+  RunBatch(Entries, HashType, FromBoundary(BaseFolder), Callback, WriteLog, Flavour);
+}
+
+}  // namespace
+
+QUORVIK_EXPORT void __stdcall CheckHashesFromFile(const char* ListFileName, const char* BaseFolder,
+                                                  void* CallbackCode, void* CallbackContext,
+                                                  uint32_t WriteLog) {
+  // Only the lowest byte of the Boolean slot carries the flag.
+  const bool KeepLog = (WriteLog & 0xFFu) != 0;
+  // A list that cannot be read, a log that cannot be saved, exhausted memory
+  // or an exception from the host's callback: the clean-up has run on the
+  // way out of CheckList, and the failure reaches the host from here, each
+  // kind with its own exception code.
+  RunAtBoundary([&] {
+    CheckList(ListFileName, BaseFolder, TCallbackPair{CallbackCode, CallbackContext}, KeepLog);
+  });
+}

@@ -1,0 +1,25 @@
+#include "LongPath.h"
+
+#include "LongPaths.h"
+#include "WinApi.h"
+
+std::u16string LongPathForm(std::u16string_view Path) {
+  if (Path.empty()) return {};
+  const std::u16string Given(Path);  // the API wants a terminated text
+  // The answer without a buffer is the size the full path needs, its NUL
+  // included; the current folder may change between two calls on another
+  // thread, so a second answer that is still too large asks again.
+  std::u16string Full;
+  DWORD Needed = GetFullPathNameW(WidePtr(Given), 0, nullptr, nullptr);
+  for (int Attempt = 0; Needed != 0 && Attempt < 3; ++Attempt) {
+    Full.assign(Needed, u'\0');
+    const DWORD Length = GetFullPathNameW(WidePtr(Given), Needed, WidePtr(Full), nullptr);
+    if (Length == 0) break;
+    if (Length < Needed) {
+      Full.resize(Length);
+      return ExtendedLengthForm(Full);
+    }
+    Needed = Length;
+  }
+  return Given;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The wide exports called as a setup script calls them, on top of the DLL
+// harness: UTF-16 paths, and callbacks in the host's register convention
+// whose Name is read the way the host reads a String argument.
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DllHarness.h"
+
+using TWideText = std::u16string;
+
+// A callback report as a script sees it. NameIsHostString is false when the
+// text did not carry the header of a constant host string (code page 1200,
+// element size 2, reference count -1, its length).
+struct TWideReport {
+  TWideText Name;
+  bool NameIsHostString = false;
+  int32_t A = 0;  // check: OverallProgress; list: FileProgress
+  long double FileSize = 0;
+  int32_t B = 0;                      // check: FileProgress; list: TotalFiles
+  int32_t FilesDone = 0, Status = 0;  // list only
+};
+
+// A recording callback: Answer gets the report and its number (from 1);
+// absent, every report goes on. During gets each report first, for calls
+// made from inside the callback.
+struct TWideRecorder {
+  std::vector<TWideReport> Reports;
+  std::function<bool(const TWideReport&, std::size_t)> Answer;
+  std::function<void(const TWideReport&, std::size_t)> During;
+  bool AnsiNames = false;  // the 8-bit exports' names, PAnsiChar
+  const void* CheckCode() const;
+  const void* ListCode() const;
+};
+
+// Text in the forms the tests need.
+std::wstring AsWide(const TWideText& Text);
+TWideText FromUtf8(std::string_view Utf8);
+std::string ToUtf8(const TWideText& Text);
+
+// Files and folders by UTF-16 path (any length: the extended form is used
+// underneath). A fresh folder below the harness's scratch folder.
+TWideText WideScratchFolder(const std::string& Name);
+void MakeFolders(const TWideText& Path);
+void PutFile(const TWideText& Path, std::string_view Bytes);
+std::string GetFile(const TWideText& Path);
+bool FileThere(const TWideText& Path);
+
+// The exports, loaded from the DLL.
+int32_t GetFileHashW(const TWideText& FileName, const char** Hash, int32_t HashType,
+                     TWideRecorder* Recorder);
+int32_t CheckFileHashW(const TWideText& FileName, const TWideText& Expected, long double Weight,
+                       TWideRecorder& Recorder, int32_t HashType);
+int32_t CheckHashesFromFileW(const TWideText& List, const TWideText& Base, TWideRecorder& Recorder,
+                             bool WriteLog);
+// The 8-bit exports through the same recorder (AnsiNames set).
+void CheckHashesFromFileA(const std::string& List, const std::string& Base, TWideRecorder& Recorder,
+                          bool WriteLog);
+int32_t CheckFileHashA(const std::string& FileName, const std::string& Expected, long double Weight,
+                       TWideRecorder& Recorder, int32_t HashType);
+
+// The lines of a UTF-8 log with its mark, without the time stamps (each
+// line from its ":"); a mark missing or text after the last CR LF fails.
+std::vector<std::string> WideLogLines(const TWideText& LogPath);
