@@ -20,57 +20,23 @@ OutputBaseFilename=setup
 [Files]
 Source: "{#Payload}\*"; DestDir: "{app}"; Flags: recursesubdirs ignoreversion
 
+#include "WideLib.isi"
+
 [Code]
-type
-  TCheckProgressW = function(Name: String; OverallProgress: Integer; FileSize: Extended;
-    FileProgress: Integer): Boolean;
-  TListProgressW = function(Name: String; FileProgress: Integer; FileSize: Extended;
-    TotalFiles, FilesDone, Status: Integer): Boolean;
-
-function GetFileHashW(FileName: String; var Hash: PAnsiChar; HashType: Integer;
-  Callback: TCheckProgressW): Integer;
-  external 'GetFileHashW@files:Quorvik.dll stdcall delayload';
-function CheckFileHashW(FileName, ExpectedHash: String; Weight: Extended;
-  Callback: TCheckProgressW; HashType: Integer): Integer;
-  external 'CheckFileHashW@files:Quorvik.dll stdcall delayload';
-function CheckHashesFromFileW(ListFileName, BaseFolder: String; Callback: TListProgressW;
-  WriteLog: Boolean): Integer;
-  external 'CheckHashesFromFileW@files:Quorvik.dll stdcall delayload';
-
 var
-  Records: TArrayOfString;
   Current: String;
   StopAtHalf: Boolean;
 
-{ The application's folder lies below the folder with Polish letters that
-  the checker made: its name is found rather than written here, since the
-  older compilers take a script's literals through the ANSI code page. }
-function AppDir(Param: String): String;
-var
-  Found: TFindRec;
-begin
-  Result := ExpandConstant('{param:work}\root\');
-  if FindFirst(Result + '*', Found) then
-    try
-      repeat
-        if Pos('.', Found.Name) <> 1 then
-          Result := Result + Found.Name;
-      until (Pos('.', Found.Name) <> 1) or not FindNext(Found);
-    finally
-      FindClose(Found);
-    end;
-  Result := Result + '\App';
-end;
-
-procedure Rec(Line: String);
-begin
-  SetArrayLength(Records, GetArrayLength(Records) + 1);
-  Records[GetArrayLength(Records) - 1] := Line;
-end;
-
+{ As the test library writes sizes: this setup installs, so it has a setup
+  section of its own and does without that library. }
 function SizeText(Size: Extended): String;
 begin
   Result := Format('%.0f', [Size]);
+end;
+
+function AppDir(Param: String): String;
+begin
+  Result := CheckerFolder + '\App';
 end;
 
 function OnList(Name: String; FileProgress: Integer; FileSize: Extended;
@@ -160,7 +126,7 @@ begin
     except
       Rec('fail the verification raised: ' + GetExceptionMessage);
     end;
-    SaveStringsToUTF8File(ExpandConstant('{param:work}\records.txt'), Records, False);
+    SaveRecords;
     SaveStringToFile(ExpandConstant('{param:out}'), 'done' + #13#10, False);
   end;
 end;
