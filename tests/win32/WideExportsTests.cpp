@@ -426,6 +426,14 @@ TEST(CheckHashesFromFileW, ResultCodes) {
   // Without the log the same list is intact.
   TWideRecorder NoLog;
   EXPECT_EQ(CheckHashesFromFileW(Base + u"\\l.sha256", Base, NoLog, false), 0);
+
+  // No callback (a null code pointer): no reports, the same result.
+  using TFn = int32_t(__stdcall*)(const char16_t*, const char16_t*, const void*, void*, uint32_t);
+  const TFn Batch = reinterpret_cast<TFn>(const_cast<void*>(QuorvikExport("CheckHashesFromFileW")));
+  const TWideText List = Base + u"\\l.sha256";
+  EXPECT_EQ(Batch(List.c_str(), Base.c_str(), nullptr, nullptr, 0), 0);
+  PutFile(Base + u"\\l.sha256", Entry + ToUtf8(kAbcSha256W + TWideText(u"  gone.txt\n")));
+  EXPECT_EQ(Batch(List.c_str(), Base.c_str(), nullptr, nullptr, 0), 1);
 }
 
 // Calls of every export from inside the outer batch's callback, at an
