@@ -68,7 +68,8 @@ int32_t CheckListW(const char16_t* ListFileName, const char16_t* BaseFolder,
     if (!IsListFailure(Failure.Code())) throw;
     return kBatchListUnreadable;
   }
-  TWideList List = ReadWideList(Bytes.data(), Bytes.size(), SelectWideListType(ListPath));
+  const int HashType = SelectWideListType(ListPath);
+  TWideList List = ReadWideList(Bytes.data(), Bytes.size(), HashType);
   if (List.Damaged) return kBatchListUnreadable;
   std::vector<uint8_t>().swap(Bytes);
   const std::vector<TBatchEntry> Entries = BatchEntries(List);
@@ -76,8 +77,7 @@ int32_t CheckListW(const char16_t* ListFileName, const char16_t* BaseFolder,
   TWideFlavour Flavour(LongListPath);
   TBatchResult Result;
   try {
-    Result = RunBatch(Entries, SelectWideListType(ListPath), FromWideBoundary(BaseFolder), Callback,
-                      WriteLog, Flavour);
+    Result = RunBatch(Entries, HashType, FromWideBoundary(BaseFolder), Callback, WriteLog, Flavour);
   } catch (const ELibraryFailure& Failure) {
     if (!IsLogFailure(Failure.Code())) throw;
     // Every report was made; the earlier log is as it was.
