@@ -29,10 +29,8 @@ class TListReporter {
   TListReporter(const TCallbackPair& Callback, TFpuScope& Fpu, int32_t TotalFiles)
       : fCallback(Callback), fFpu(Fpu), fTotalFiles(TotalFiles) {}
 
-  // A null code pointer is no callback: every report is answered go on.
   bool Report(const void* Name, int32_t FileProgress, long double FileSize, int32_t FilesDone,
               int32_t Status) {
-    if (fCallback.Code == nullptr) return true;
     return CallListProgress(fFpu, fCallback, Name, FileProgress, FileSize, fTotalFiles, FilesDone,
                             Status);
   }

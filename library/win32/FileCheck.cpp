@@ -31,7 +31,6 @@ class TFileCheck::TReports final : public TChunkStep {
 
  private:
   bool Report(int32_t Overall, long double FileSize, int32_t FileProgress) {
-    if (fCheck.fCallback.Code == nullptr) return true;
     return CallCheckProgress(fCheck.fFpu, fCheck.fCallback, fCheck.fName, Overall, FileSize,
                              FileProgress);
   }
