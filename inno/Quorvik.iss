@@ -5,35 +5,48 @@
 ;
 ;   #include "Quorvik.iss"
 ;
-; before your own sections. This file adds the three functions, the two
-; callback types, named codes, QuorvikResultText, QuorvikFailureText,
-; QuorvikResetSeries, and the [Files] entry that carries the DLL inside the
-; setup (dontcopy: it is never installed). It ends in that [Files] section,
-; so a ";" comment may follow the #include line; begin your own code with a
-; [Code] line.
+; before your own sections. This file adds the six functions, the four
+; callback types, named codes, QuorvikResultText, QuorvikBatchResultText,
+; QuorvikFailureText, QuorvikResetSeries, and the [Files] entry that carries
+; the DLL inside the setup (dontcopy: it is never installed). It ends in
+; that [Files] section, so a ";" comment may follow the #include line; begin
+; your own code with a [Code] line.
 ;
-; Text crosses the boundary as 8-bit text in the system's ANSI code page.
-; Where a PAnsiChar is asked for, pass a String expression (a literal, a
-; variable, ExpandConstant(...)): it is converted to the ANSI code page for
-; the call. AnsiString(S) and AnsiString(ExpandConstant(...)) work there
-; too; only a cast of a literal, AnsiString('...'), is refused by the
-; compiler ("Type mismatch"). Read the names that callbacks receive, and the
-; digest text, with String(...). A name with characters outside the ANSI
-; code page does not survive that conversion, so such a file is reported as
-; missing.
+; The wide functions and the 8-bit ones
+; -------------------------------------
+; GetFileHashW, CheckFileHashW and CheckHashesFromFileW take every text as
+; a String (UTF-16), so a name in any alphabet reaches the file and comes
+; back unchanged, whatever the machine's code page, and a path may be
+; longer than 260 characters. Use them. Their callbacks (TCheckProgressW,
+; TListProgressW) get Name as a String too: use it as any String, keep it
+; after the call if you like. CheckHashesFromFileW has a result: the number
+; of listed files that are not intact, or a negative qb code; treat anything
+; but 0 as "not verified".
+;
+; GetFileHash, CheckFileHash and CheckHashesFromFile, the 8-bit functions,
+; stay for the scripts that use them. Their text crosses the boundary as
+; 8-bit text in the system's ANSI code page. Where a PAnsiChar is asked for,
+; pass a String expression (a literal, a variable, ExpandConstant(...)): it
+; is converted to the ANSI code page for the call. AnsiString(S) and
+; AnsiString(ExpandConstant(...)) work there too; only a cast of a literal,
+; AnsiString('...'), is refused by the compiler ("Type mismatch"). Read the
+; names that their callbacks receive, and the digest text, with String(...).
+; A name with characters outside the ANSI code page does not survive that
+; conversion, so such a file is reported as missing.
 ;
 ; A new CheckFileHash series: QuorvikResetSeries
 ; ----------------------------------------------
 ; The DLL keeps state for as long as it stays loaded:
-;   - CheckFileHash adds each file's share (Weight x 10 per mille) to one
+;   - CheckFileHash and CheckFileHashW add each file's share (Weight x 10 per mille) to one
 ;     overall progress figure and starts again from 0 only when a check that
 ;     read its file brings that figure to 1000 or more. A series whose
 ;     weights do not add up to 100 (33.33 + 33.33 + 33.34 ends at 999), or
 ;     whose last file was missing, could not be opened or had a bad hash
 ;     type, leaves it where it got to, and the next series would start from
 ;     there.
-;   - The text that GetFileHash hands back stays valid only until the next
-;     GetFileHash call: copy it (String(Hash)) before calling again.
+;   - The text that GetFileHash and GetFileHashW hand back stays valid only
+;     until the next call of either: copy it (String(Hash)) before calling
+;     again.
 ; Call QuorvikResetSeries before each CheckFileHash series (it costs
 ; nothing when the DLL is not loaded): it unloads the DLL by the path Setup
 ; gave it, and the next call of any function loads it afresh with the figure
@@ -45,7 +58,8 @@
 ; Failures without a result code: QuorvikFailureText
 ; ---------------------------------------------------
 ; CheckHashesFromFile has no result, and some failures of any call have no
-; result code. The DLL then cleans up and ends the call with an exception,
+; result code (CheckHashesFromFileW reports the list and log failures in
+; its result; only the last two below remain for it). The DLL then cleans up and ends the call with an exception,
 ; which a script catches with try ... except. GetExceptionMessage names
 ; only the code ("External exception E0510001"); QuorvikFailureText(
 ; GetExceptionMessage) says it in words:
@@ -63,8 +77,9 @@
 ; An exception that a callback raises ends the call: the DLL releases the
 ; file it was reading, calls the callback no more, and the exception reaches
 ; the script's try ... except around the call as itself, with its own
-; message; the rest of the setup goes on normally. (CheckHashesFromFile is a
-; script procedure around the import for this: see there.) A callback may
+; message; the rest of the setup goes on normally. (CheckHashesFromFile and
+; CheckHashesFromFileW are script functions around the imports for this: see
+; there.) A callback may
 ; still catch its errors itself and answer False to stop instead.
 
 #ifndef QuorvikDll
@@ -88,6 +103,14 @@ const
   qrMissing = -3;       { no such file }
   qrBadHashType = -4;   { HashType is not 1, 2, 4 or 8 }
   qrCannotOpen = -5;    { the file exists but cannot be opened or read }
+
+  { The result of CheckHashesFromFileW when it is not the number of listed
+    files that are not intact (0 or more; 0: the list named at least one
+    file and every one was intact). }
+  qbStopped = -1;         { the callback answered False }
+  qbListUnreadable = -5;  { the list cannot be opened or read, or is damaged; no callback was made }
+  qbNoEntries = -6;       { the list names no file: only comments, or no list type by its name }
+  qbLogNotWritten = -7;   { Hashes.log could not be written; every report was made }
 
   { Status of a list progress report made while a file is being read, and of
     the missing-file report (FileProgress 0, FileSize 0) made just before its
@@ -122,6 +145,62 @@ type
     whose FilesDone counts it; that answer is ignored. }
   TListProgress = function(Name: PAnsiChar; FileProgress: Integer;
     FileSize: Extended; TotalFiles, FilesDone, Status: Integer): Boolean;
+
+  { The callbacks of the wide functions: the same reports at the same
+    moments, but Name is a String with every character intact. The DLL
+    hands it over as UTF-16 text laid out like the host's own string
+    constants, which the host copies when the script takes it. For
+    GetFileHashW and CheckFileHashW it is the file's name without its
+    folder; for CheckHashesFromFileW the entry's path as the list gives it
+    (locales\fr\help.html), for a line in none of the list formats that
+    line's text. Never declare Name as PAnsiChar here: only its first
+    character would show. GetFileHashW calls TCheckProgressW as if the file
+    were a whole series: OverallProgress is the file's own progress. }
+  TCheckProgressW = function(Name: String; OverallProgress: Integer;
+    FileSize: Extended; FileProgress: Integer): Boolean;
+  TListProgressW = function(Name: String; FileProgress: Integer;
+    FileSize: Extended; TotalFiles, FilesDone, Status: Integer): Boolean;
+
+{ Computes the digest of FileName, any path of any length. On qrOK, Hash
+  points to the digest text in uppercase hexadecimal (32, 40, 64 or 128
+  digits); otherwise to an empty text. The text belongs to the DLL: copy it
+  with String(Hash). Callback (or nil) hears of every read and may stop the
+  pass with False: qrCancelled. }
+function GetFileHashW(FileName: String; var Hash: PAnsiChar; HashType: Integer;
+  Callback: TCheckProgressW): Integer;
+  external 'GetFileHashW@files:Quorvik.dll stdcall delayload';
+
+{ CheckFileHash for any path: blanks, tabs and line breaks around
+  ExpectedHash are ignored, letter case too. The same series figure as
+  CheckFileHash. }
+function CheckFileHashW(FileName, ExpectedHash: String; Weight: Extended;
+  Callback: TCheckProgressW; HashType: Integer): Integer;
+  external 'CheckFileHashW@files:Quorvik.dll stdcall delayload';
+
+{ The import of CheckHashesFromFileW, under a name of its own: call
+  CheckHashesFromFileW below, never this. }
+function QuorvikImportCheckHashesFromFileW(ListFileName, BaseFolder: String;
+  Callback: TListProgressW; WriteLog: Boolean): Integer;
+  external 'CheckHashesFromFileW@files:Quorvik.dll stdcall delayload';
+
+{ Checks every file named in a checksum list below BaseFolder: the lists of
+  CheckHashesFromFile and those of common tools (GNU "HEX  name" and
+  "HEX *name", escaped or not, BSD "SHA256 (name) = HEX"; the names
+  SHA256SUMS and *.sha256sum beside *.sha256, for each algorithm; UTF-8 with
+  or without its mark, or UTF-16). With WriteLog set it writes Hashes.log
+  beside the list in UTF-8. The result: the number of listed files that are
+  not intact, or qbStopped, qbListUnreadable, qbNoEntries, qbLogNotWritten.
+
+  A script function around the import, as CheckHashesFromFile is and for
+  the same reason: the import puts 5 items on the script stack against its
+  callback's 7, so an exception leaving the callback would take 2 of them
+  from the caller's frame. The other wide functions put as many as their
+  callbacks take and need no such function. }
+function CheckHashesFromFileW(ListFileName, BaseFolder: String;
+  Callback: TListProgressW; WriteLog: Boolean): Integer;
+begin
+  Result := QuorvikImportCheckHashesFromFileW(ListFileName, BaseFolder, Callback, WriteLog);
+end;
 
 { Computes the digest of FileName. On qrOK, Hash points to the digest text in
   uppercase hexadecimal (32, 40, 64 or 128 digits); otherwise to an empty
@@ -178,6 +257,23 @@ begin
     qrCannotOpen: Result := 'file cannot be opened or read';
   else
     Result := 'unknown result ' + IntToStr(Code);
+  end;
+end;
+
+{ A short English text for a result of CheckHashesFromFileW. }
+function QuorvikBatchResultText(Code: Integer): String;
+begin
+  case Code of
+    0: Result := 'every listed file is intact';
+    qbStopped: Result := 'stopped';
+    qbListUnreadable: Result := 'the checksum list cannot be opened or read, or is damaged';
+    qbNoEntries: Result := 'the checksum list names no file';
+    qbLogNotWritten: Result := 'Hashes.log could not be written';
+  else
+    if Code > 0 then
+      Result := IntToStr(Code) + ' listed files are not intact'
+    else
+      Result := 'unknown result ' + IntToStr(Code);
   end;
 end;
 

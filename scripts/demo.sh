@@ -29,7 +29,13 @@ DEMO="$ROOT/build/demo"
 
 section() { printf '\n=== %s\n' "$*"; }
 # Windows text (CR LF, ANSI) shown as Linux text.
-show() { tr -d '\r' <"$1" | iconv -f CP1252 -t UTF-8 2>/dev/null || tr -d '\r' <"$1"; }
+show() {
+  if [ "$(head -c 3 "$1" | od -An -tx1 | tr -d ' \n')" = efbbbf ]; then
+    tail -c +4 "$1" | tr -d '\r'
+  else
+    tr -d '\r' <"$1" | iconv -f CP1252 -t UTF-8 2>/dev/null || tr -d '\r' <"$1"
+  fi
+}
 
 rm -rf "$DEMO"
 mkdir -p "$DEMO"

@@ -1,5 +1,5 @@
 ; Example 2: before anything is installed, check the files bundled in the
-; setup one by one with CheckFileHash, on one progress bar that runs once
+; setup one by one with CheckFileHashW, on one progress bar that runs once
 ; from 0 to 100 % over the whole series. A damaged file stops the setup
 ; before it changes anything on the machine.
 ;
@@ -56,10 +56,10 @@ end;
 
 { One bar for the whole series: OverallProgress already weighs each file's
   progress by the file's share, so the bar just shows it. }
-function OnSeriesProgress(Name: PAnsiChar; OverallProgress: Integer;
+function OnSeriesProgress(Name: String; OverallProgress: Integer;
   FileSize: Extended; FileProgress: Integer): Boolean;
 begin
-  SeriesPage.SetText('Checking:', String(Name));
+  SeriesPage.SetText('Checking:', Name);
   SeriesPage.SetProgress(OverallProgress, 1000);
   if OverallProgress < LastOverall then
     WentBack := True;
@@ -158,7 +158,7 @@ begin
     SeriesPage.Show;
     try
       for I := 0 to Paths.Count - 1 do begin
-        R := CheckFileHash(Folder + '\' + Paths[I], Digests[I], Weight[I],
+        R := CheckFileHashW(Folder + '\' + Paths[I], Digests[I], Weight[I],
           @OnSeriesProgress, qhSHA256);
         Results.Add(Format('%s %d', [Paths[I], R]));
         if R <> qrOK then

@@ -1,4 +1,4 @@
-; Example 3: GetFileHash to show a file's digests and compare one with a
+; Example 3: GetFileHashW to show a file's digests and compare one with a
 ; digest the user pastes, e.g. from a download page. This setup installs
 ; nothing; it is a small wizard: choose a file, optionally paste a digest,
 ; read the result.
@@ -38,7 +38,7 @@ function Digest(FileName: String; HashType: Integer; var Text: String): Integer;
 var
   Hash: PAnsiChar;
 begin
-  Result := GetFileHash(FileName, Hash, HashType);
+  Result := GetFileHashW(FileName, Hash, HashType, nil);
   Text := String(Hash);
 end;
 
@@ -56,7 +56,8 @@ end;
 { The report, one "name value" item a line: the four digests, then how the
   expected digest compares. The DLL's digest texts are uppercase; a pasted
   digest may be in either case and carry blanks around it, which are
-  dropped here since CheckFileHash and the lists would count them. }
+  dropped here (CheckFileHashW drops them too; the 8-bit CheckFileHash and
+  the lists would count them). }
 function Report(FileName, Expected: String): TStringList;
 var
   I, HashType, R: Integer;

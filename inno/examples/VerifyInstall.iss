@@ -2,7 +2,9 @@
 ; that travels with them, on a progress page with the current file, its
 ; progress, the overall progress and a button that stops the verification.
 ; Files that fail are listed at the end; Hashes.log stays in the
-; application's folder.
+; application's folder. It uses the wide CheckHashesFromFileW, which keeps
+; every name in any alphabet and says in its result whether anything at all
+; was verified.
 ;
 ;   iscc VerifyInstall.iss                (DllPath.iss says which Quorvik.dll)
 ;   iscc /DQuorvikDll=C:\bin\Quorvik.dll /DPayloadDir=C:\myapp VerifyInstall.iss
@@ -48,7 +50,7 @@ var
   StopButton: TNewButton;
   StopRequested: Boolean;
   Failures: TStringList;
-  FilesChecked, FilesListed, Reports, StopAfter: Integer;
+  FilesChecked, FilesListed, Reports, StopAfter, NotIntact: Integer;
   Summary: String;
 
 procedure StopButtonClick(Sender: TObject);
@@ -94,30 +96,30 @@ end;
 
 { Called by the DLL while it reads each file (Status = qsChecking), once for
   a missing file (qsChecking, FileProgress 0, FileSize 0) and once with each
-  file's outcome. Updating the page also lets the Stop button's click
-  through. }
-function OnVerifyProgress(Name: PAnsiChar; FileProgress: Integer; FileSize: Extended;
+  file's outcome. Name is the file's path as the list gives it. Updating the
+  page also lets the Stop button's click through. }
+function OnVerifyProgress(Name: String; FileProgress: Integer; FileSize: Extended;
   TotalFiles, FilesDone, Status: Integer): Boolean;
 begin
   { Whatever goes wrong here stops the verification and is listed with the
     failures. (An exception left to leave the callback would reach the
-    try ... except around CheckHashesFromFile just as well.) }
+    try ... except around CheckHashesFromFileW just as well.) }
   try
     Reports := Reports + 1;
     { With /LOG the setup's log shows every report the DLL makes. }
     Log(Format('report %d: %s, file progress %d, file size %.0f, total %d, done %d, status %d', [
-      Reports, String(Name), FileProgress, FileSize, TotalFiles, FilesDone, Status]));
+      Reports, Name, FileProgress, FileSize, TotalFiles, FilesDone, Status]));
     if Reports = StopAfter then
       StopButtonClick(StopButton);
     FilesListed := TotalFiles;
     if Status = qsChecking then begin
-      VerifyPage.SetText(Format('Checking file %d of %d:', [FilesDone + 1, TotalFiles]), String(Name));
+      VerifyPage.SetText(Format('Checking file %d of %d:', [FilesDone + 1, TotalFiles]), Name);
       VerifyPage.SetProgress(FileProgress, 1000);
       OverallBar.Position := (FilesDone * 1000 + FileProgress) div TotalFiles;
     end else begin
       FilesChecked := FilesDone;
       if (Status <> qrOK) and (Status <> qrCancelled) then
-        Failures.Add(String(Name) + ': ' + QuorvikResultText(Status));
+        Failures.Add(Name + ': ' + QuorvikResultText(Status));
       OverallBar.Position := FilesDone * 1000 div TotalFiles;
     end;
     Result := not StopRequested;
@@ -134,11 +136,16 @@ begin
   VerifyPage.Show;
   try
     try
-      CheckHashesFromFile(ExpandConstant('{app}\{#ListName}'), ExpandConstant('{app}'),
-        @OnVerifyProgress, True);
+      { The number of listed files that are not intact, or a negative code
+        when the list could not be read, named no file or the log could not
+        be written: anything but 0 is not a verified installation. }
+      NotIntact := CheckHashesFromFileW(ExpandConstant('{app}\{#ListName}'),
+        ExpandConstant('{app}'), @OnVerifyProgress, True);
+      if (NotIntact < 0) and (NotIntact <> qbStopped) then
+        Failures.Add('{#ListName}: ' + QuorvikBatchResultText(NotIntact));
     except
-      { A list that cannot be read, or a log that cannot be written, has no
-        result code: the DLL raises an exception after cleaning up. }
+      { Exhausted memory or a failure inside the DLL has no result code: the
+        DLL raises an exception after cleaning up. }
       Failures.Add('{#ListName}: ' + QuorvikFailureText(GetExceptionMessage));
     end;
   finally
@@ -151,6 +158,8 @@ begin
     Summary := Format('All %d files were verified.', [FilesChecked])
   else if FilesListed = 0 then
     Summary := 'The installed files could not be verified.'
+  else if NotIntact < 0 then
+    Summary := Format('%d files were checked, but the verification failed.', [FilesChecked])
   else
     Summary := Format('%d of %d files failed verification.', [Failures.Count, FilesListed]);
   if Failures.Count > 0 then

@@ -95,11 +95,11 @@ fi
 
 # Without a list the quick start tells so in words, and the setup goes on
 # (no runtime error); a list that names no file is no verification either.
-grep -q 'could not be verified: the checksum list cannot be opened or read (E0510001)' \
+grep -q 'could not be verified: the checksum list cannot be opened or read' \
   "$CASE/quick-nolist/setup.log" || fail "quick start without a list: $(grep -a -m1 -i 'verif\|error' "$CASE/quick-nolist/setup.log")"
 grep -q 'Installation process succeeded' "$CASE/quick-nolist/setup.log" \
   || fail "quick start without a list: the setup did not finish"
-grep -q 'The checksum list names no file' "$CASE/quick-nofiles/setup.log" \
+grep -q 'could not be verified: the checksum list names no file' "$CASE/quick-nofiles/setup.log" \
   || fail "quick start with a list of no files: no message about it"
 
 # Its uninstaller removes Hashes.log too, so nothing of the setup is left.
