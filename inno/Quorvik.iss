@@ -238,7 +238,10 @@ procedure QuorvikImportCheckHashesFromFile(ListFileName, BaseFolder: PAnsiChar;
   "Out Of Stack Range". Called from here, the loss falls on this
   procedure's own frame, which is left at once; the caller's locals stay
   intact. (CheckFileHash puts 6 items on the stack against its callback's
-  5 and needs no such procedure.) }
+  5 and needs no such procedure.) An import that puts fewer items on the
+  stack than its callback's arguments and result is declared the same way:
+  under a QuorvikImport name, with the public name a script procedure or
+  function of the same parameters that calls it. }
 procedure CheckHashesFromFile(ListFileName, BaseFolder: PAnsiChar;
   Callback: TListProgress; WriteLog: Boolean);
 begin
