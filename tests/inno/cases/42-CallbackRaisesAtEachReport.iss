@@ -184,12 +184,14 @@ end;
 { After all of them: a whole batch and a whole series run as usual. }
 procedure CheckNextCalls;
 var
-  List: String;
+  List, Digest: String;
   Hash: PAnsiChar;
 begin
   CheckInt('GetFileHash afterwards', qrOK, GetFileHash(DataPath('abc.txt'), Hash, qhSHA256));
+  { Copied now: unloading the DLL below frees the text Hash points to. }
+  Digest := String(Hash);
   List := WorkPath('after.sha256');
-  SaveStringToFile(List, String(Hash) + ' *abc.txt' + #13#10, False);
+  SaveStringToFile(List, Digest + ' *abc.txt' + #13#10, False);
   Calls := 0;
   RaiseAt := 0;
   CheckHashesFromFile(List, ExpandConstant('{param:data}'), @OnList, True);
@@ -198,7 +200,7 @@ begin
   QuorvikResetSeries;
   Calls := 0;
   CheckInt('CheckFileHash afterwards', qrOK,
-    CheckFileHash(DataPath('abc.txt'), String(Hash), 100, @OnCheck, qhSHA256));
+    CheckFileHash(DataPath('abc.txt'), Digest, 100, @OnCheck, qhSHA256));
   CheckInt('CheckFileHash afterwards: its reports', 1, Calls);
 end;
 
