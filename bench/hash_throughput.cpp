@@ -1,7 +1,9 @@
 // Update throughput of the hash components beside libcrypto's EVP digests,
 // in 128 KiB calls over a warm buffer, as the library reads files. Prints
 // one row per algorithm and implementation: MB/s, the ratio ours/libcrypto
-// and the ratio this build must reach.
+// and the ratio this build must reach: the portable rounds' (targets set
+// for 32-bit code against libcrypto without its SHA extensions) and, in
+// 64-bit code against libcrypto as it is, the path chosen for this CPU's.
 //
 // Plain std::chrono rather than a benchmark framework: the 32-bit build,
 // whose figures describe the DLL's code, has no i386 framework library.
@@ -36,15 +38,16 @@ struct TAlgoInfo {
   const char* Name;
   const THashClass& Class;
   const EVP_MD* (*Oracle)();
-  double Target;  // ours/libcrypto the portable rounds must reach (32-bit, no SHA extensions)
+  double Target;    // ours/libcrypto the portable rounds must reach (32-bit, no SHA extensions)
+  double Target64;  // ours/libcrypto the chosen path must reach (64-bit, libcrypto as it is)
 };
 
 const TAlgoInfo& Info(THashAlgo Algo) {
   static const TAlgoInfo Infos[] = {
-      {THashAlgo::MD5, "MD5", THashMD5::ClassInfo(), EVP_md5, 0.9},
-      {THashAlgo::SHA1, "SHA-1", THashSHA1::ClassInfo(), EVP_sha1, 0.6},
-      {THashAlgo::SHA256, "SHA-256", THashSHA256::ClassInfo(), EVP_sha256, 0.6},
-      {THashAlgo::SHA512, "SHA-512", THashSHA512::ClassInfo(), EVP_sha512, 0.4},
+      {THashAlgo::MD5, "MD5", THashMD5::ClassInfo(), EVP_md5, 0.9, 0.95},
+      {THashAlgo::SHA1, "SHA-1", THashSHA1::ClassInfo(), EVP_sha1, 0.6, 0.95},
+      {THashAlgo::SHA256, "SHA-256", THashSHA256::ClassInfo(), EVP_sha256, 0.6, 0.95},
+      {THashAlgo::SHA512, "SHA-512", THashSHA512::ClassInfo(), EVP_sha512, 0.4, 0.9},
   };
   for (const TAlgoInfo& I : Infos) {
     if (I.Algo == Algo) return I;
@@ -58,6 +61,7 @@ struct TContender {
   THashAlgo Algo;
   std::string Name;
   bool IsReference;  // libcrypto: the denominator of the ratios
+  bool IsChosen;     // the path the dispatch picks for this CPU
   std::function<void()> Setup;
   std::function<void(const uint8_t* Data, uint32_t Chunks)> Run;
 };
@@ -66,10 +70,12 @@ std::vector<TContender> Contenders() {
   std::vector<TContender> List;
   for (THashAlgo Algo : {THashAlgo::MD5, THashAlgo::SHA1, THashAlgo::SHA256, THashAlgo::SHA512}) {
     const TAlgoInfo& I = Info(Algo);
+    ForceBlockPath(Algo, nullptr);
+    const std::string Chosen = ActiveBlockPath(Algo);
     for (const TBlockPath& Path : BlockPaths(Algo)) {
       if (!Path.Supported) continue;
       const std::string PathName = Path.Name;
-      List.push_back({Algo, "ours " + PathName, false,
+      List.push_back({Algo, "ours " + PathName, false, PathName == Chosen,
                       [Algo, PathName] { ForceBlockPath(Algo, PathName.c_str()); },
                       [&I](const uint8_t* Data, uint32_t Chunks) {
                         const std::unique_ptr<THashComponent> Hash = I.Class.Create();
@@ -79,7 +85,7 @@ std::vector<TContender> Contenders() {
                         Hash->Final(Digest);
                       }});
     }
-    List.push_back({Algo, "libcrypto EVP", true, [] {},
+    List.push_back({Algo, "libcrypto EVP", true, false, [] {},
                     [&I](const uint8_t* Data, uint32_t Chunks) {
                       EVP_MD_CTX* Ctx = EVP_MD_CTX_new();
                       uint8_t Digest[EVP_MAX_MD_SIZE];
@@ -102,34 +108,25 @@ double TimeRun(const TContender& C, const uint8_t* Data, uint32_t Chunks) {
   return std::chrono::duration<double>(Clock::now() - Start).count();
 }
 
-// Chunks for a run of about a fifth of a second (the first runs also warm
-// the caches and resolve the block paths).
-uint32_t Calibrate(const TContender& C, const uint8_t* Data) {
-  uint32_t Chunks = 8;
-  double Spent = TimeRun(C, Data, Chunks);
-  while (Spent < 0.05) {
-    Chunks *= 2;
-    Spent = TimeRun(C, Data, Chunks);
-  }
-  return std::max<uint32_t>(1, static_cast<uint32_t>(Chunks * 0.2 / Spent));
-}
+// MB/s (10^6 bytes) of each contender: the fastest of many short runs of
+// one chunk each, taken in turns. On a shared machine a run is slowed by
+// whatever else runs meanwhile and never sped up, so the fastest of many
+// runs a tenth of a millisecond long is the figure that others' work leaves
+// alone; taking turns lets a machine that gets busier or quieter affect
+// both sides of a ratio alike.
+constexpr int Runs = 1500;
 
-// MB/s (10^6 bytes) of each contender, best of several rounds. Every round
-// runs all contenders of an algorithm in turn, so that a machine that gets
-// busier or quieter meanwhile affects both sides of a ratio alike.
 std::vector<double> MeasureAll(const std::vector<TContender>& List, const uint8_t* Data) {
-  std::vector<uint32_t> Chunks(List.size());
   std::vector<double> Best(List.size(), 1e30);
-  for (std::size_t i = 0; i < List.size(); ++i) Chunks[i] = Calibrate(List[i], Data);
-  for (int Round = 0; Round < 7; ++Round) {
+  // The first runs warm the caches and resolve the block paths.
+  for (const TContender& C : List) TimeRun(C, Data, 8);
+  for (int Round = 0; Round < Runs; ++Round) {
     for (std::size_t i = 0; i < List.size(); ++i) {
-      Best[i] = std::min(Best[i], TimeRun(List[i], Data, Chunks[i]));
+      Best[i] = std::min(Best[i], TimeRun(List[i], Data, 1));
     }
   }
   std::vector<double> Rates(List.size());
-  for (std::size_t i = 0; i < List.size(); ++i) {
-    Rates[i] = double(Chunks[i]) * ChunkSize / Best[i] / 1e6;
-  }
+  for (std::size_t i = 0; i < List.size(); ++i) Rates[i] = double(ChunkSize) / Best[i] / 1e6;
   return Rates;
 }
 
@@ -167,6 +164,8 @@ int main(int argc, char** argv) {
                 "ratio", "target");
   }
 
+  const bool Is64Bit = sizeof(void*) == 8;
+  const bool LibcryptoAsItIs = std::getenv("OPENSSL_ia32cap") == nullptr;
   const std::vector<TContender> List = Contenders();
   const std::vector<double> Rates = MeasureAll(List, Data.data());
   for (THashAlgo Algo : {THashAlgo::MD5, THashAlgo::SHA1, THashAlgo::SHA256, THashAlgo::SHA512}) {
@@ -180,10 +179,12 @@ int main(int argc, char** argv) {
       std::printf("%-28s %-8s %-18s %8.0f", Label.c_str(), I.Name, List[i].Name.c_str(), Rates[i]);
       if (List[i].IsReference) {
         std::printf("\n");
+      } else if (List[i].IsChosen && Is64Bit && LibcryptoAsItIs) {
+        std::printf(" %6.2fx %6.2fx\n", Rates[i] / Reference, I.Target64);
       } else if (List[i].Name == "ours portable") {
         std::printf(" %6.2fx %6.2fx\n", Rates[i] / Reference, I.Target);
       } else {
-        std::printf(" %6.2fx\n", Rates[i] / Reference);  // the targets are the portable code's
+        std::printf(" %6.2fx\n", Rates[i] / Reference);
       }
     }
   }

@@ -16,9 +16,27 @@
 
 void Sha1BlockShani(uint32_t State[5], const uint8_t Block[64]);
 void Sha256BlockShani(uint32_t State[8], const uint8_t Block[64]);
+// Their forms for runs of blocks (see TSha1Blocks in BlockFunctions.h): the
+// state stays in its shuffled registers from one block to the next.
+void Sha1BlocksShani(uint32_t State[5], uint8_t Buffer[64], const uint8_t* Input, uint32_t Count);
+void Sha256BlocksShani(uint32_t State[8], uint8_t Buffer[64], const uint8_t* Input, uint32_t Count);
+// SHA-512 in 32-bit code, on 64-bit vector lanes (HashSHA512Vector.inc).
 void Sha512BlockSsse3(uint64_t State[8], const uint8_t Block[128]);
 void Sha512BlockAvx2(uint64_t State[8], const uint8_t Block[128]);
 void Sha512BlockAvx512(uint64_t State[8], const uint8_t Block[128]);
+// SHA-512 in 64-bit code, in the general registers; the form for runs
+// takes the blocks two at a time.
+void Sha512BlockBmi2(uint64_t State[8], const uint8_t Block[128]);
+void Sha512BlocksBmi2(uint64_t State[8], uint8_t Buffer[128], const uint8_t* Input, uint32_t Count);
+
+// A block of a run on its way through the component's buffer: copied there
+// and read back from there. With no buffer (a single block, already in it)
+// the block is read where it is.
+static inline const uint8_t* PassThroughBuffer(uint8_t* Buffer, const uint8_t* Input) {
+  if (Buffer == nullptr) return Input;
+  __builtin_memcpy(Buffer, Input, 64);
+  return Buffer;
+}
 
 // Zeroes the vector registers a block function may have left message words
 // in (all of XMM0-7, or XMM0-15 in 64-bit code). Internal linkage, so each

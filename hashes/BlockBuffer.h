@@ -17,29 +17,36 @@ inline void CountMessageBits(uint32_t& LenHi, uint32_t& LenLo, uint32_t Size) {
   if (LenLo < Bits) ++LenHi;
 }
 
-// Moves Size bytes into HashBuffer at Index and runs Compress each time the
-// buffer is full (Compress leaves Index at 0 and the buffer zeroed), so that
-// every block, whole and aligned or not, passes through the buffer.
-template <std::size_t BlockSize, class TCompress>
+// Moves Size bytes into HashBuffer at Index. A block completed in the buffer
+// goes to Compress (which leaves Index at 0 and the buffer zeroed); the whole
+// blocks that follow go as one run to CompressRun(Input, Count), which passes
+// each through the buffer, and the buffer is zeroed after it. Every block,
+// whole and aligned or not, passes through the buffer.
+template <std::size_t BlockSize, class TCompress, class TCompressRun>
 inline void AbsorbBytes(uint8_t (&HashBuffer)[BlockSize], uint32_t& Index, const void* Buffer,
-                        uint32_t Size, TCompress&& Compress) {
+                        uint32_t Size, TCompress&& Compress, TCompressRun&& CompressRun) {
+  if (Size == 0) return;  // Buffer may then be null, which memcpy may not see
   const uint8_t* Bytes = static_cast<const uint8_t*>(Buffer);
-  while (Size > 0) {
+  if (Index > 0) {
     const uint32_t Room = BlockSize - Index;
     if (Size < Room) {
       std::memcpy(HashBuffer + Index, Bytes, Size);
       Index += Size;
       return;
     }
-    if (Index == 0) {
-      std::memcpy(HashBuffer, Bytes, BlockSize);  // a whole block: a copy of known size
-    } else {
-      std::memcpy(HashBuffer + Index, Bytes, Room);
-    }
+    std::memcpy(HashBuffer + Index, Bytes, Room);
     Bytes += Room;
     Size -= Room;
     Compress();
   }
+  if (const uint32_t Whole = Size / BlockSize; Whole > 0) {
+    CompressRun(Bytes, Whole);
+    std::memset(HashBuffer, 0, BlockSize);
+    Bytes += Whole * BlockSize;
+    Size -= Whole * BlockSize;
+  }
+  if (Size > 0) std::memcpy(HashBuffer, Bytes, Size);
+  Index = Size;
 }
 
 // Burn's wipe. It runs from destructors too, where stores to the dying

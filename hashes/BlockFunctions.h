@@ -21,11 +21,31 @@ void Sha1BlockPortable(uint32_t State[5], const uint8_t Block[64]);
 void Sha256BlockPortable(uint32_t State[8], const uint8_t Block[64]);
 void Sha512BlockPortable(uint64_t State[8], const uint8_t Block[128]);
 
-// The block function in force for each algorithm (resolved on first call).
+// Runs of whole blocks, which Update meets in every large buffer: Count
+// consecutive blocks of Input, each copied into Buffer (the component's
+// HashBuffer) and compressed from there. A path that can keeps the chaining
+// state in registers from one block to the next, which saves its trip
+// through memory on every block. Buffer holds the last block on return; the
+// caller zeroes it as after any block.
+using TMd5Blocks = void (*)(uint32_t State[4], uint8_t Buffer[64], const uint8_t* Input,
+                            uint32_t Count);
+using TSha1Blocks = void (*)(uint32_t State[5], uint8_t Buffer[64], const uint8_t* Input,
+                             uint32_t Count);
+using TSha256Blocks = void (*)(uint32_t State[8], uint8_t Buffer[64], const uint8_t* Input,
+                               uint32_t Count);
+using TSha512Blocks = void (*)(uint64_t State[8], uint8_t Buffer[128], const uint8_t* Input,
+                               uint32_t Count);
+
+// The block function in force for each algorithm (resolved on first call),
+// and its form for runs, which always belongs to the same path.
 extern TMd5Block Md5Block;
 extern TSha1Block Sha1Block;
 extern TSha256Block Sha256Block;
 extern TSha512Block Sha512Block;
+extern TMd5Blocks Md5Blocks;
+extern TSha1Blocks Sha1Blocks;
+extern TSha256Blocks Sha256Blocks;
+extern TSha512Blocks Sha512Blocks;
 
 enum class THashAlgo { MD5, SHA1, SHA256, SHA512 };
 

@@ -13,6 +13,7 @@ constexpr uint32_t Leaf1EcxSse41 = 1u << 19;
 constexpr uint32_t Leaf1EcxOsxsave = 1u << 27;
 constexpr uint32_t Leaf1EcxAvx = 1u << 28;
 constexpr uint32_t Leaf7EbxAvx2 = 1u << 5;
+constexpr uint32_t Leaf7EbxBmi2 = 1u << 8;
 constexpr uint32_t Leaf7EbxAvx512F = 1u << 16;
 constexpr uint32_t Leaf7EbxSha = 1u << 29;
 constexpr uint32_t Leaf7EbxAvx512VL = 1u << 31;
@@ -61,6 +62,7 @@ uint32_t DecodeCpuFeatures(const TCpuIdWords& Words) {
   if (Words.Leaf1Ecx & Leaf1EcxSse41) Features |= CpuFeature::SSE41;
   const uint32_t Leaf7 = Words.MaxLeaf >= 7 ? Words.Leaf7Ebx : 0;
   if (Leaf7 & Leaf7EbxSha) Features |= CpuFeature::SHA;
+  if (Leaf7 & Leaf7EbxBmi2) Features |= CpuFeature::BMI2;  // general registers only
 
   // Without OSXSAVE, XCR0 was not read and tells nothing: no AVX at all.
   const bool OsSavesYmm =

@@ -16,6 +16,7 @@ inline constexpr uint32_t SHA = 1u << 3;       // SHA-1 and SHA-256 instructions
 inline constexpr uint32_t AVX = 1u << 4;       // with YMM state saved by the OS
 inline constexpr uint32_t AVX2 = 1u << 5;      // with YMM state saved by the OS
 inline constexpr uint32_t AVX512VL = 1u << 6;  // F and VL, with opmask and ZMM state saved
+inline constexpr uint32_t BMI2 = 1u << 7;      // RORX and the other flagless shifts
 }  // namespace CpuFeature
 
 // The raw words the decision is made from.

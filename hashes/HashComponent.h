@@ -13,8 +13,10 @@
 // in HashBuffer), CurrentHash (the chaining state) and HashBuffer (the partial
 // block). Every byte of HashBuffer at or after Index is zero between calls;
 // the padding in Final relies on it. Every block passes through HashBuffer and
-// is compressed there by the class's private CompressBlock, which zeroes the
-// buffer afterwards. State is wiped at the end of Final, at the start of Init
+// is compressed there: by the class's private CompressBlock, or, for a run of
+// whole blocks in one Update, by the block path's run form, which keeps the
+// chaining state in registers between them; the buffer is zeroed after
+// either. State is wiped at the end of Final, at the start of Init
 // and when a component is released while initialised.
 //
 // Class-level questions (identifier, name, digest size, self-test) are

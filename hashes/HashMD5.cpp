@@ -159,16 +159,21 @@ void Md5BlockPortable(uint32_t State[4], const uint8_t Block[64]) {
 
 namespace {
 
+using BlockDispatch::ThroughBuffer;
+
 // One path: each MD5 step waits on the one before, which no vector unit
 // shortens.
-const TBlockPathEntry<TMd5Block> Md5Paths[] = {
-    {"portable", Md5BlockPortable, 0},
+const TBlockPathEntry<TMd5Block, TMd5Blocks> Md5Paths[] = {
+    {"portable", Md5BlockPortable, ThroughBuffer<Md5BlockPortable, 64, uint32_t>, 0},
 };
+
+using TMd5Choice = BlockDispatch::TChoice<Md5Paths, Md5Block, Md5Blocks>;
 
 }  // namespace
 
-TMd5Block Md5Block = BlockDispatch::ResolveOnFirstBlock<Md5Paths, Md5Block>;
-const TBlockDispatch Md5Dispatch = BlockDispatch::Record<Md5Paths, Md5Block>();
+TMd5Block Md5Block = TMd5Choice::FirstBlock;
+TMd5Blocks Md5Blocks = TMd5Choice::FirstBlocks;
+const TBlockDispatch Md5Dispatch = TMd5Choice::Record();
 
 const THashClass& THashMD5::ClassInfo() { return MD5Class; }
 
@@ -196,7 +201,11 @@ void THashMD5::Update(const void* Buffer, uint32_t Size) {
   if (!fInitialized) [[unlikely]]
     RaiseNotInitialized();
   CountMessageBits(LenHi, LenLo, Size);
-  AbsorbBytes(HashBuffer, Index, Buffer, Size, [this] { CompressBlock(); });
+  AbsorbBytes(
+      HashBuffer, Index, Buffer, Size, [this] { CompressBlock(); },
+      [this](const uint8_t* Input, uint32_t Count) {
+        Md5Blocks(CurrentHash, HashBuffer, Input, Count);
+      });
 }
 
 void THashMD5::Final(void* Digest) {

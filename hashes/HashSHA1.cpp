@@ -232,17 +232,21 @@ void Sha1BlockPortable(uint32_t State[5], const uint8_t Block[64]) {
 namespace {
 
 using namespace CpuFeature;
+using BlockDispatch::ThroughBuffer;
 
 // Fastest first, the portable rounds last.
-const TBlockPathEntry<TSha1Block> Sha1Paths[] = {
-    {"shani", Sha1BlockShani, SHA | SSSE3 | SSE41},
-    {"portable", Sha1BlockPortable, 0},
+const TBlockPathEntry<TSha1Block, TSha1Blocks> Sha1Paths[] = {
+    {"shani", Sha1BlockShani, Sha1BlocksShani, SHA | SSSE3 | SSE41},
+    {"portable", Sha1BlockPortable, ThroughBuffer<Sha1BlockPortable, 64, uint32_t>, 0},
 };
+
+using TSha1Choice = BlockDispatch::TChoice<Sha1Paths, Sha1Block, Sha1Blocks>;
 
 }  // namespace
 
-TSha1Block Sha1Block = BlockDispatch::ResolveOnFirstBlock<Sha1Paths, Sha1Block>;
-const TBlockDispatch Sha1Dispatch = BlockDispatch::Record<Sha1Paths, Sha1Block>();
+TSha1Block Sha1Block = TSha1Choice::FirstBlock;
+TSha1Blocks Sha1Blocks = TSha1Choice::FirstBlocks;
+const TBlockDispatch Sha1Dispatch = TSha1Choice::Record();
 
 const THashClass& THashSHA1::ClassInfo() { return SHA1Class; }
 
@@ -273,7 +277,11 @@ void THashSHA1::Update(const void* Buffer, uint32_t Size) {
   if (!fInitialized) [[unlikely]]
     RaiseNotInitialized();
   CountMessageBits(LenHi, LenLo, Size);
-  AbsorbBytes(HashBuffer, Index, Buffer, Size, [this] { CompressBlock(); });
+  AbsorbBytes(
+      HashBuffer, Index, Buffer, Size, [this] { CompressBlock(); },
+      [this](const uint8_t* Input, uint32_t Count) {
+        Sha1Blocks(CurrentHash, HashBuffer, Input, Count);
+      });
 }
 
 void THashSHA1::Final(void* Digest) {

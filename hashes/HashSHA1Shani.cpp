@@ -12,7 +12,8 @@
 //   SHA1MSG1 gives W[t-16] xor W[t-14] for four t,
 //   the four W[t-8] are xored in,
 //   SHA1MSG2 xors W[t-3] (one of them computed by itself) and rotates by 1.
-// Nothing is written to memory but the new state.
+// Nothing is written to memory but the new state (and, for a run, each
+// block's copy in the buffer).
 
 #include <immintrin.h>
 
@@ -41,68 +42,86 @@ inline __m128i NextWords(__m128i M0, __m128i M1, __m128i M2, __m128i M3) {
   return _mm_sha1msg2_epu32(X, M3);
 }
 
-}  // namespace
+inline __m128i LoadBlockWords(const uint8_t* Block, int i, __m128i Reverse) {
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block) + i), Reverse);
+}
 
-void Sha1BlockShani(uint32_t State[5], const uint8_t Block[64]) {
+// Count blocks from Input, each through Buffer when there is one. Between
+// blocks the state stays in Abcd and E.
+inline void CompressBlocks(uint32_t State[5], uint8_t* Buffer, const uint8_t* Input,
+                           uint32_t Count) {
   // Big-endian words with the first in the top dword: reverse all 16 bytes.
   const __m128i Reverse = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
 
-  const __m128i Abcd0 =
-      _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(State)), 0x1b);
-  const __m128i E0 = _mm_set_epi32(static_cast<int>(State[4]), 0, 0, 0);
-  __m128i Abcd = Abcd0;
-  __m128i Prev;
+  __m128i Abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(State)), 0x1b);
+  __m128i E = _mm_set_epi32(static_cast<int>(State[4]), 0, 0, 0);  // e in the top dword
 
-  __m128i M0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block)), Reverse);
-  __m128i M1 =
-      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16)), Reverse);
-  __m128i M2 =
-      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 32)), Reverse);
-  __m128i M3 =
-      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 48)), Reverse);
+  for (; Count > 0; --Count, Input += 64) {
+    const uint8_t* Block = PassThroughBuffer(Buffer, Input);
+    const __m128i Abcd0 = Abcd;
+    const __m128i E0 = E;
+    __m128i Prev;
 
-  FirstRounds(Abcd, Prev, E0, M0);  // steps 0-3
-  FourRounds<0>(Abcd, Prev, M1);
-  FourRounds<0>(Abcd, Prev, M2);
-  FourRounds<0>(Abcd, Prev, M3);
-  M0 = NextWords(M0, M1, M2, M3);  // W[16 .. 19]
-  FourRounds<0>(Abcd, Prev, M0);
-  M1 = NextWords(M1, M2, M3, M0);
-  FourRounds<1>(Abcd, Prev, M1);  // steps 20-23
-  M2 = NextWords(M2, M3, M0, M1);
-  FourRounds<1>(Abcd, Prev, M2);
-  M3 = NextWords(M3, M0, M1, M2);
-  FourRounds<1>(Abcd, Prev, M3);
-  M0 = NextWords(M0, M1, M2, M3);
-  FourRounds<1>(Abcd, Prev, M0);
-  M1 = NextWords(M1, M2, M3, M0);
-  FourRounds<1>(Abcd, Prev, M1);
-  M2 = NextWords(M2, M3, M0, M1);
-  FourRounds<2>(Abcd, Prev, M2);  // steps 40-43
-  M3 = NextWords(M3, M0, M1, M2);
-  FourRounds<2>(Abcd, Prev, M3);
-  M0 = NextWords(M0, M1, M2, M3);
-  FourRounds<2>(Abcd, Prev, M0);
-  M1 = NextWords(M1, M2, M3, M0);
-  FourRounds<2>(Abcd, Prev, M1);
-  M2 = NextWords(M2, M3, M0, M1);
-  FourRounds<2>(Abcd, Prev, M2);
-  M3 = NextWords(M3, M0, M1, M2);
-  FourRounds<3>(Abcd, Prev, M3);  // steps 60-63
-  M0 = NextWords(M0, M1, M2, M3);
-  FourRounds<3>(Abcd, Prev, M0);
-  M1 = NextWords(M1, M2, M3, M0);
-  FourRounds<3>(Abcd, Prev, M1);
-  M2 = NextWords(M2, M3, M0, M1);
-  FourRounds<3>(Abcd, Prev, M2);
-  M3 = NextWords(M3, M0, M1, M2);
-  FourRounds<3>(Abcd, Prev, M3);  // steps 76-79
+    __m128i M0 = LoadBlockWords(Block, 0, Reverse);
+    __m128i M1 = LoadBlockWords(Block, 1, Reverse);
+    __m128i M2 = LoadBlockWords(Block, 2, Reverse);
+    __m128i M3 = LoadBlockWords(Block, 3, Reverse);
 
-  // The final e is the chaining e plus A of the state before the last group
-  // rotated by 30: SHA1NEXTE computes exactly that.
-  const __m128i E = _mm_sha1nexte_epu32(Prev, E0);
-  Abcd = _mm_add_epi32(Abcd, Abcd0);
+    FirstRounds(Abcd, Prev, E0, M0);  // steps 0-3
+    FourRounds<0>(Abcd, Prev, M1);
+    FourRounds<0>(Abcd, Prev, M2);
+    FourRounds<0>(Abcd, Prev, M3);
+    M0 = NextWords(M0, M1, M2, M3);  // W[16 .. 19]
+    FourRounds<0>(Abcd, Prev, M0);
+    M1 = NextWords(M1, M2, M3, M0);
+    FourRounds<1>(Abcd, Prev, M1);  // steps 20-23
+    M2 = NextWords(M2, M3, M0, M1);
+    FourRounds<1>(Abcd, Prev, M2);
+    M3 = NextWords(M3, M0, M1, M2);
+    FourRounds<1>(Abcd, Prev, M3);
+    M0 = NextWords(M0, M1, M2, M3);
+    FourRounds<1>(Abcd, Prev, M0);
+    M1 = NextWords(M1, M2, M3, M0);
+    FourRounds<1>(Abcd, Prev, M1);
+    M2 = NextWords(M2, M3, M0, M1);
+    FourRounds<2>(Abcd, Prev, M2);  // steps 40-43
+    M3 = NextWords(M3, M0, M1, M2);
+    FourRounds<2>(Abcd, Prev, M3);
+    M0 = NextWords(M0, M1, M2, M3);
+    FourRounds<2>(Abcd, Prev, M0);
+    M1 = NextWords(M1, M2, M3, M0);
+    FourRounds<2>(Abcd, Prev, M1);
+    M2 = NextWords(M2, M3, M0, M1);
+    FourRounds<2>(Abcd, Prev, M2);
+    M3 = NextWords(M3, M0, M1, M2);
+    FourRounds<3>(Abcd, Prev, M3);  // steps 60-63
+    M0 = NextWords(M0, M1, M2, M3);
+    FourRounds<3>(Abcd, Prev, M0);
+    M1 = NextWords(M1, M2, M3, M0);
+    FourRounds<3>(Abcd, Prev, M1);
+    M2 = NextWords(M2, M3, M0, M1);
+    FourRounds<3>(Abcd, Prev, M2);
+    M3 = NextWords(M3, M0, M1, M2);
+    FourRounds<3>(Abcd, Prev, M3);  // steps 76-79
+
+    // The final e is the chaining e plus A of the state before the last
+    // group rotated by 30: SHA1NEXTE computes exactly that, in the top
+    // dword with zeros below, as the next block wants it.
+    E = _mm_sha1nexte_epu32(Prev, E0);
+    Abcd = _mm_add_epi32(Abcd, Abcd0);
+  }
+
   _mm_storeu_si128(reinterpret_cast<__m128i*>(State), _mm_shuffle_epi32(Abcd, 0x1b));
   State[4] = static_cast<uint32_t>(_mm_extract_epi32(E, 3));
   ClearVectorRegisters();
+}
+
+}  // namespace
+
+void Sha1BlockShani(uint32_t State[5], const uint8_t Block[64]) {
+  CompressBlocks(State, nullptr, Block, 1);
+}
+
+void Sha1BlocksShani(uint32_t State[5], uint8_t Buffer[64], const uint8_t* Input, uint32_t Count) {
+  CompressBlocks(State, Buffer, Input, Count);
 }

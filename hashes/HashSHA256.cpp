@@ -159,17 +159,21 @@ void Sha256BlockPortable(uint32_t State[8], const uint8_t Block[64]) {
 namespace {
 
 using namespace CpuFeature;
+using BlockDispatch::ThroughBuffer;
 
 // Fastest first, the portable rounds last.
-const TBlockPathEntry<TSha256Block> Sha256Paths[] = {
-    {"shani", Sha256BlockShani, SHA | SSSE3 | SSE41},
-    {"portable", Sha256BlockPortable, 0},
+const TBlockPathEntry<TSha256Block, TSha256Blocks> Sha256Paths[] = {
+    {"shani", Sha256BlockShani, Sha256BlocksShani, SHA | SSSE3 | SSE41},
+    {"portable", Sha256BlockPortable, ThroughBuffer<Sha256BlockPortable, 64, uint32_t>, 0},
 };
+
+using TSha256Choice = BlockDispatch::TChoice<Sha256Paths, Sha256Block, Sha256Blocks>;
 
 }  // namespace
 
-TSha256Block Sha256Block = BlockDispatch::ResolveOnFirstBlock<Sha256Paths, Sha256Block>;
-const TBlockDispatch Sha256Dispatch = BlockDispatch::Record<Sha256Paths, Sha256Block>();
+TSha256Block Sha256Block = TSha256Choice::FirstBlock;
+TSha256Blocks Sha256Blocks = TSha256Choice::FirstBlocks;
+const TBlockDispatch Sha256Dispatch = TSha256Choice::Record();
 
 const THashClass& THashSHA256::ClassInfo() { return SHA256Class; }
 
@@ -203,7 +207,11 @@ void THashSHA256::Update(const void* Buffer, uint32_t Size) {
   if (!fInitialized) [[unlikely]]
     RaiseNotInitialized();
   CountMessageBits(LenHi, LenLo, Size);
-  AbsorbBytes(HashBuffer, Index, Buffer, Size, [this] { CompressBlock(); });
+  AbsorbBytes(
+      HashBuffer, Index, Buffer, Size, [this] { CompressBlock(); },
+      [this](const uint8_t* Input, uint32_t Count) {
+        Sha256Blocks(CurrentHash, HashBuffer, Input, Count);
+      });
 }
 
 void THashSHA256::Final(void* Digest) {

@@ -9,7 +9,8 @@
 //   SHA256MSG1 gives W[t-16] + σ0(W[t-15]) for four t,
 //   the four W[t-7] are added with one byte shift across two registers,
 //   SHA256MSG2 adds σ1(W[t-2]), including the two W[t-2] it computes itself.
-// Nothing is written to memory but the new state.
+// Nothing is written to memory but the new state (and, for a run, each
+// block's copy in the buffer).
 
 #include <immintrin.h>
 
@@ -42,9 +43,14 @@ inline __m128i NextWords(__m128i M0, __m128i M1, __m128i M2, __m128i M3) {
   return _mm_sha256msg2_epu32(X, M3);
 }
 
-}  // namespace
+inline __m128i LoadBlockWords(const uint8_t* Block, int i, __m128i ByteSwap) {
+  return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block) + i), ByteSwap);
+}
 
-void Sha256BlockShani(uint32_t State[8], const uint8_t Block[64]) {
+// Count blocks from Input, each through Buffer when there is one. Between
+// blocks the state stays in Abef and Cdgh.
+inline void CompressBlocks(uint32_t State[8], uint8_t* Buffer, const uint8_t* Input,
+                           uint32_t Count) {
   // Big-endian words: reverse the bytes of each dword.
   const __m128i ByteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
 
@@ -58,39 +64,51 @@ void Sha256BlockShani(uint32_t State[8], const uint8_t Block[64]) {
   __m128i Abef = _mm_alignr_epi8(Badc, Hgfe, 8);
   __m128i Cdgh = _mm_blend_epi16(Hgfe, Badc, 0xf0);
 
-  __m128i M0 = _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block)), ByteSwap);
-  __m128i M1 =
-      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 16)), ByteSwap);
-  __m128i M2 =
-      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 32)), ByteSwap);
-  __m128i M3 =
-      _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block + 48)), ByteSwap);
+  for (; Count > 0; --Count, Input += 64) {
+    const uint8_t* Block = PassThroughBuffer(Buffer, Input);
+    __m128i M0 = LoadBlockWords(Block, 0, ByteSwap);
+    __m128i M1 = LoadBlockWords(Block, 1, ByteSwap);
+    __m128i M2 = LoadBlockWords(Block, 2, ByteSwap);
+    __m128i M3 = LoadBlockWords(Block, 3, ByteSwap);
+    const __m128i Abef0 = Abef;
+    const __m128i Cdgh0 = Cdgh;
 
-  FourRounds(Abef, Cdgh, M0, 0);
-  FourRounds(Abef, Cdgh, M1, 1);
-  FourRounds(Abef, Cdgh, M2, 2);
-  FourRounds(Abef, Cdgh, M3, 3);
-  // The four registers roll: each new group replaces the oldest.
-  for (int i = 4; i < 16; i += 4) {
-    M0 = NextWords(M0, M1, M2, M3);
-    FourRounds(Abef, Cdgh, M0, i);
-    M1 = NextWords(M1, M2, M3, M0);
-    FourRounds(Abef, Cdgh, M1, i + 1);
-    M2 = NextWords(M2, M3, M0, M1);
-    FourRounds(Abef, Cdgh, M2, i + 2);
-    M3 = NextWords(M3, M0, M1, M2);
-    FourRounds(Abef, Cdgh, M3, i + 3);
+    FourRounds(Abef, Cdgh, M0, 0);
+    FourRounds(Abef, Cdgh, M1, 1);
+    FourRounds(Abef, Cdgh, M2, 2);
+    FourRounds(Abef, Cdgh, M3, 3);
+    // The four registers roll: each new group replaces the oldest.
+    for (int i = 4; i < 16; i += 4) {
+      M0 = NextWords(M0, M1, M2, M3);
+      FourRounds(Abef, Cdgh, M0, i);
+      M1 = NextWords(M1, M2, M3, M0);
+      FourRounds(Abef, Cdgh, M1, i + 1);
+      M2 = NextWords(M2, M3, M0, M1);
+      FourRounds(Abef, Cdgh, M2, i + 2);
+      M3 = NextWords(M3, M0, M1, M2);
+      FourRounds(Abef, Cdgh, M3, i + 3);
+    }
+    // The chaining value is added in the shuffled order as well.
+    Abef = _mm_add_epi32(Abef, Abef0);
+    Cdgh = _mm_add_epi32(Cdgh, Cdgh0);
   }
 
   // Back to {a, b, c, d} and {e, f, g, h} by way of {a, b, e, f} and
-  // {g, h, c, d}, adding the chaining value.
+  // {g, h, c, d}.
   const __m128i Abef2 = _mm_shuffle_epi32(Abef, 0x1b);
   const __m128i Ghcd2 = _mm_shuffle_epi32(Cdgh, 0xb1);
-  __m128i NewAbcd = _mm_blend_epi16(Abef2, Ghcd2, 0xf0);
-  __m128i NewEfgh = _mm_alignr_epi8(Ghcd2, Abef2, 8);
-  NewAbcd = _mm_add_epi32(NewAbcd, Abcd);
-  NewEfgh = _mm_add_epi32(NewEfgh, Efgh);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(State), NewAbcd);
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(State + 4), NewEfgh);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(State), _mm_blend_epi16(Abef2, Ghcd2, 0xf0));
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(State + 4), _mm_alignr_epi8(Ghcd2, Abef2, 8));
   ClearVectorRegisters();
+}
+
+}  // namespace
+
+void Sha256BlockShani(uint32_t State[8], const uint8_t Block[64]) {
+  CompressBlocks(State, nullptr, Block, 1);
+}
+
+void Sha256BlocksShani(uint32_t State[8], uint8_t Buffer[64], const uint8_t* Input,
+                       uint32_t Count) {
+  CompressBlocks(State, Buffer, Input, Count);
 }

@@ -213,21 +213,34 @@ void Sha512BlockPortable(uint64_t State[8], const uint8_t Block[128]) {
 namespace {
 
 using namespace CpuFeature;
+using BlockDispatch::ThroughBuffer;
 
-// Fastest first, the portable rounds last. The vector paths rank by the
-// instructions a round takes in 32-bit code; the AVX bit is listed with
-// AVX2 so that an OS that does not save YMM rules out both.
-const TBlockPathEntry<TSha512Block> Sha512Paths[] = {
-    {"avx512", Sha512BlockAvx512, AVX | AVX2 | AVX512VL},
-    {"avx2", Sha512BlockAvx2, AVX | AVX2},
-    {"ssse3", Sha512BlockSsse3, SSSE3},
-    {"portable", Sha512BlockPortable, 0},
+// Fastest first, the portable rounds last. 32-bit code has seven general
+// registers for eight 64-bit variables: there the vector paths, which rank
+// by the instructions a round takes, hold the state in 64-bit lanes, and the
+// AVX bit is listed with AVX2 so that an OS that does not save YMM rules out
+// both. 64-bit code has the registers: there the rounds stay in them, with
+// the schedule on the vector unit, and the lane paths, slower than the
+// portable rounds there, are not built.
+const TBlockPathEntry<TSha512Block, TSha512Blocks> Sha512Paths[] = {
+#if defined(__x86_64__)
+    {"avx2-bmi2", Sha512BlockBmi2, Sha512BlocksBmi2, AVX | AVX2 | BMI2},
+#else
+    {"avx512", Sha512BlockAvx512, ThroughBuffer<Sha512BlockAvx512, 128, uint64_t>,
+     AVX | AVX2 | AVX512VL},
+    {"avx2", Sha512BlockAvx2, ThroughBuffer<Sha512BlockAvx2, 128, uint64_t>, AVX | AVX2},
+    {"ssse3", Sha512BlockSsse3, ThroughBuffer<Sha512BlockSsse3, 128, uint64_t>, SSSE3},
+#endif
+    {"portable", Sha512BlockPortable, ThroughBuffer<Sha512BlockPortable, 128, uint64_t>, 0},
 };
+
+using TSha512Choice = BlockDispatch::TChoice<Sha512Paths, Sha512Block, Sha512Blocks>;
 
 }  // namespace
 
-TSha512Block Sha512Block = BlockDispatch::ResolveOnFirstBlock<Sha512Paths, Sha512Block>;
-const TBlockDispatch Sha512Dispatch = BlockDispatch::Record<Sha512Paths, Sha512Block>();
+TSha512Block Sha512Block = TSha512Choice::FirstBlock;
+TSha512Blocks Sha512Blocks = TSha512Choice::FirstBlocks;
+const TBlockDispatch Sha512Dispatch = TSha512Choice::Record();
 
 THashSHA512Base::~THashSHA512Base() {
   if (fInitialized) THashSHA512Base::Burn();
@@ -244,7 +257,11 @@ void THashSHA512Base::Update(const void* Buffer, uint32_t Size) {
   const uint64_t Bits = uint64_t(Size) << 3;
   LenLo += Bits;
   if (LenLo < Bits) ++LenHi;
-  AbsorbBytes(HashBuffer, Index, Buffer, Size, [this] { CompressBlock(); });
+  AbsorbBytes(
+      HashBuffer, Index, Buffer, Size, [this] { CompressBlock(); },
+      [this](const uint8_t* Input, uint32_t Count) {
+        Sha512Blocks(CurrentHash, HashBuffer, Input, Count);
+      });
 }
 
 void THashSHA512Base::CompressBlock() {

@@ -1,8 +1,9 @@
 // Every block path the CPU runs, called directly: the published one-block
-// examples, agreement with the portable rounds on random states and blocks,
-// and no write outside the state. In 32-bit code each call is made from a
-// stack 0, 4, 8 and 12 bytes past a 16-byte boundary, as a host that keeps
-// only 4-byte alignment would make it.
+// examples, agreement with the portable rounds on random states and blocks
+// and on runs of blocks, and no write outside the state (and the buffer).
+// In 32-bit code each one-block call is made from a stack 0, 4, 8 and 12
+// bytes past a 16-byte boundary, as a host that keeps only 4-byte alignment
+// would make it.
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,23 @@ TAnyBlock ActivePointer(THashAlgo Algo) {
   return nullptr;
 }
 
+// The run forms, (state, buffer, input, count), alike at the machine level.
+using TAnyBlocks = void (*)(void* State, uint8_t* Buffer, const uint8_t* Input, uint32_t Count);
+
+TAnyBlocks ActiveRunPointer(THashAlgo Algo) {
+  switch (Algo) {
+    case THashAlgo::MD5:
+      return reinterpret_cast<TAnyBlocks>(Md5Blocks);
+    case THashAlgo::SHA1:
+      return reinterpret_cast<TAnyBlocks>(Sha1Blocks);
+    case THashAlgo::SHA256:
+      return reinterpret_cast<TAnyBlocks>(Sha256Blocks);
+    case THashAlgo::SHA512:
+      return reinterpret_cast<TAnyBlocks>(Sha512Blocks);
+  }
+  return nullptr;
+}
+
 TAnyBlock PortableBlock(THashAlgo Algo) {
   switch (Algo) {
     case THashAlgo::MD5:
@@ -212,6 +230,49 @@ TEST(BlockPaths, AgreeWithThePortableRoundsOnRandomStatesAndBlocks) {
       Portable(Want, Block);
       CallFromSkewedStack(Fn, Got, Block, Skews[Round % std::size(Skews)]);
       ASSERT_EQ(0, std::memcmp(Got, Want, Case.StateSize)) << "round " << Round;
+    }
+  });
+}
+
+// A run of Count blocks gives the state that Count single blocks give, from
+// input at any offset, leaves the last block in the buffer (where the
+// component zeroes it), and writes nothing else. Runs of several lengths,
+// odd and even: a path may take its blocks in pairs.
+TEST(BlockPaths, RunsOfBlocksAgreeWithOneBlockAtATime) {
+  ForEveryPath([](const TCase& Case, TAnyBlock) {
+    const TAnyBlocks Run = ActiveRunPointer(Case.Algo);
+    const TAnyBlock Portable = PortableBlock(Case.Algo);
+    std::mt19937 Rng(static_cast<uint32_t>(Case.StateSize * 7 + Case.BlockSize));
+    for (uint32_t Count = 1; Count <= 5; ++Count) {
+      SCOPED_TRACE("run of " + std::to_string(Count));
+      std::vector<uint8_t> Data(Count * Case.BlockSize + 3);
+      for (uint8_t& B : Data) B = static_cast<uint8_t>(Rng());
+      const uint8_t* Input = Data.data() + Count % 4;
+      alignas(8) uint8_t Want[64];
+      for (uint32_t i = 0; i < Case.StateSize; ++i) Want[i] = static_cast<uint8_t>(Rng());
+      TStateBox Box;
+      uint8_t* State = Box.Bytes + Case.WordSize;
+      std::memset(Box.Bytes, Guard, sizeof(Box.Bytes));
+      std::memcpy(State, Want, Case.StateSize);
+      for (uint32_t i = 0; i < Count; ++i) Portable(Want, Input + i * Case.BlockSize);
+
+      // The buffer sits between guard bytes, aligned as a field may be.
+      alignas(16) uint8_t Buffer[8 + 128 + 8];
+      std::memset(Buffer, Guard, sizeof(Buffer));
+      Run(State, Buffer + 8, Input, Count);
+      EXPECT_EQ(0, std::memcmp(State, Want, Case.StateSize));
+      EXPECT_EQ(0, std::memcmp(Buffer + 8, Input + (Count - 1) * Case.BlockSize, Case.BlockSize))
+          << "the last block is not in the buffer";
+      for (std::size_t i = 0; i < sizeof(Buffer); ++i) {
+        if (i < 8 || i >= 8 + Case.BlockSize) {
+          EXPECT_EQ(Buffer[i], Guard) << "buffer byte " << i;
+        }
+      }
+      for (std::size_t i = 0; i < sizeof(Box.Bytes); ++i) {
+        if (i < Case.WordSize || i >= Case.WordSize + Case.StateSize) {
+          EXPECT_EQ(Box.Bytes[i], Guard) << "state byte " << i;
+        }
+      }
     }
   });
 }

@@ -92,10 +92,17 @@ const TFallBack FallBacks[] = {
     {SHA, THashAlgo::SHA1, "portable"},
     {SHA, THashAlgo::SHA256, "portable"},
     {SSE41, THashAlgo::SHA256, "portable"},
+#if defined(__x86_64__)
+    {BMI2, THashAlgo::SHA512, "portable"},
+    {AVX2, THashAlgo::SHA512, "portable"},
+    {AVX, THashAlgo::SHA512, "portable"},  // an OS that does not save YMM
+    {AVX512VL | SSSE3, THashAlgo::SHA512, "avx2-bmi2"},
+#else
     {AVX512VL, THashAlgo::SHA512, "avx2"},
     {AVX512VL | AVX2, THashAlgo::SHA512, "ssse3"},
     {AVX, THashAlgo::SHA512, "ssse3"},  // an OS that does not save YMM
     {AVX512VL | AVX2 | SSSE3, THashAlgo::SHA512, "portable"},
+#endif
     {AVX512VL | AVX2 | AVX, THashAlgo::SHA1, "shani"},
 };
 
@@ -162,17 +169,17 @@ struct TDecodeCase {
 constexpr uint32_t Ecx1Base = (1u << 9) | (1u << 19);  // SSSE3, SSE4.1
 constexpr uint32_t Osxsave = 1u << 27, Avx1 = 1u << 28;
 constexpr uint32_t Edx1Sse2 = 1u << 26;
-constexpr uint32_t Ebx7Sha = 1u << 29, Ebx7Avx2 = 1u << 5;
+constexpr uint32_t Ebx7Sha = 1u << 29, Ebx7Avx2 = 1u << 5, Ebx7Bmi2 = 1u << 8;
 constexpr uint32_t Ebx7Avx512 = (1u << 16) | (1u << 31);  // F, VL
 constexpr uint32_t Base = SSE2 | SSSE3 | SSE41 | SHA;
 
 const TDecodeCase DecodeCases[] = {
     {"everything, OS saves all",
-     {7, Ecx1Base | Osxsave | Avx1, Edx1Sse2, Ebx7Sha | Ebx7Avx2 | Ebx7Avx512, 0xe7},
-     Base | AVX | AVX2 | AVX512VL},
-    {"no OSXSAVE: XCR0 unread",
-     {7, Ecx1Base | Avx1, Edx1Sse2, Ebx7Sha | Ebx7Avx2 | Ebx7Avx512, 0xe7},
-     Base},
+     {7, Ecx1Base | Osxsave | Avx1, Edx1Sse2, Ebx7Sha | Ebx7Avx2 | Ebx7Avx512 | Ebx7Bmi2, 0xe7},
+     Base | AVX | AVX2 | AVX512VL | BMI2},
+    {"no OSXSAVE: XCR0 unread, BMI2 needs no OS state",
+     {7, Ecx1Base | Avx1, Edx1Sse2, Ebx7Sha | Ebx7Avx2 | Ebx7Avx512 | Ebx7Bmi2, 0xe7},
+     Base | BMI2},
     {"OS saves XMM only",
      {7, Ecx1Base | Osxsave | Avx1, Edx1Sse2, Ebx7Sha | Ebx7Avx2 | Ebx7Avx512, 0x03},
      Base},
@@ -189,7 +196,7 @@ const TDecodeCase DecodeCases[] = {
      {7, Ecx1Base | Osxsave, Edx1Sse2, Ebx7Avx2, 0x07},
      SSE2 | SSSE3 | SSE41},
     {"leaf 7 beyond the maximum",
-     {6, Ecx1Base, Edx1Sse2, Ebx7Sha | Ebx7Avx2, 0},
+     {6, Ecx1Base, Edx1Sse2, Ebx7Sha | Ebx7Avx2 | Ebx7Bmi2, 0},
      SSE2 | SSSE3 | SSE41},
     {"no CPUID", {0, Ecx1Base, Edx1Sse2, Ebx7Sha, 0}, 0},
 };
