@@ -37,7 +37,8 @@ void QuorvikGuardCapture(const EXCEPTION_RECORD* Record, TGuardFrame* Frame);
 // calls Fn(Arg) and answers 1 after a normal return.
 //
 // QuorvikGuardHandler is the frame's handler. It ignores the unwind pass
-// (answers "continue search"). On the search pass it copies the record,
+// (answers "continue search"): a record whose flags carry
+// QuorvikUnwindingFlags. On the search pass it copies the record,
 // lets RtlUnwind run the unwind pass over every frame registered after ours
 // (the host's termination handlers run; fs:[0] ends at our frame), and then
 // does not return to the dispatcher: it drops the dispatcher's stack by
@@ -46,6 +47,13 @@ void QuorvikGuardCapture(const EXCEPTION_RECORD* Record, TGuardFrame* Frame);
 // keep EBX, ESI and EDI; the guard's epilogue restores them from its own
 // stack. The host may have died with values on the x87 stack or with the
 // direction flag set: both are reset, the control words put back.
+// The flags of a record that the dispatcher hands to a handler while it
+// unwinds rather than searches, for the handler's test below.
+#define QUORVIK_TEXT_OF(Tokens) #Tokens
+#define QUORVIK_EXPANDED_TEXT_OF(Tokens) QUORVIK_TEXT_OF(Tokens)
+asm(".set QuorvikUnwindingFlags, " QUORVIK_EXPANDED_TEXT_OF(EXCEPTION_UNWINDING |
+                                                            EXCEPTION_EXIT_UNWIND) "\n");
+
 asm(R"(
   .text
   .p2align 4
@@ -91,7 +99,7 @@ QuorvikGuardReturn:
   .def QuorvikGuardHandler; .scl 3; .type 32; .endef
 QuorvikGuardHandler:
   movl 4(%esp), %eax
-  testl $6, 4(%eax)
+  testl $QuorvikUnwindingFlags, 4(%eax)
   jz 1f
   movl $1, %eax
   ret
@@ -116,7 +124,6 @@ void QuorvikGuardCapture(const EXCEPTION_RECORD* Record, TGuardFrame* Frame) {
   TCapturedException& Out = *Frame->Out;
   Out.Code = Record->ExceptionCode;
   Out.Flags = Record->ExceptionFlags;
-  Out.Address = Record->ExceptionAddress;
   Out.ParameterCount = std::min<uint32_t>(Record->NumberParameters, kMaxExceptionParameters);
   for (uint32_t I = 0; I < kMaxExceptionParameters; ++I) {
     Out.Parameters[I] = I < Out.ParameterCount ? Record->ExceptionInformation[I] : 0;

@@ -20,7 +20,6 @@ inline constexpr uint32_t kMaxExceptionParameters = 15;
 struct TCapturedException {
   uint32_t Code = 0;
   uint32_t Flags = 0;
-  void* Address = nullptr;
   uint32_t ParameterCount = 0;  // at most kMaxExceptionParameters
   uintptr_t Parameters[kMaxExceptionParameters] = {};
 };

@@ -4,7 +4,7 @@ set -euo pipefail
 ROOT=${ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$ROOT"
 mapfile -t sources < <(git ls-files --cached --others --exclude-standard -- \
-  'hashes/*.cpp' 'library/*.cpp' 'tools/*.cpp' ':!tools/tests/*' | sort)
+  'hashes/*.cpp' 'library/*.cpp' 'tools/*.cpp' | sort)
 cppcheck --quiet --error-exitcode=1 --std=c++20 --language=c++ \
   --enable=warning,portability,performance \
   --inline-suppr --suppress=missingIncludeSystem \

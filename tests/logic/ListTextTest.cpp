@@ -24,7 +24,11 @@ namespace {
 
 using TBytes = std::vector<uint8_t>;
 
-// The thirteen lines of the list format's worked example, as in the file.
+// Thirteen lines with every kind the parser tells apart: comments after ';'
+// and '/', an empty and a blank line, blanks around an entry, a blank after
+// the asterisk, no asterisk, a number sign (no comment), the asterisk last,
+// first and twice. Read as .md5 and as .sha1, so that the digest's length
+// cuts the line in two places.
 const std::vector<std::u16string> ExampleLines = {
     u"; made on the build machine",
     u"",

@@ -12,7 +12,9 @@ const TTimeSettings Russian{u":", true, false, false, u"", u""};
 const TTimeSettings American{u":", false, true, false, u"AM", u"PM"};
 const TTimeSettings Korean{u":", false, true, true, u"\uC624\uC804", u"\uC624\uD6C4"};
 
-// Stamps of the log's worked example, one per line in the order asked for.
+// One stamp per line, in the order the lines ask for them, at the moments
+// given (under a 24-hour clock with leading zeros and a day-first date),
+// the last moment repeated once they run out.
 class TStampSequence {
  public:
   explicit TStampSequence(std::vector<TLocalTime> Moments) : fMoments(std::move(Moments)) {}

@@ -88,7 +88,8 @@ TEST(Progress, FileProgressIsCountOverSizeInPerMille) {
   const TCase Cases[] = {
       {0, 0, 1000},
       {0, 300000, 0},
-      // The batch's worked example: 436.91 and 873.81.
+      // A file of 300000 bytes after its first and second reads: 436.91 and
+      // 873.81, which round to the nearer integer.
       {131072, 300000, 437},
       {262144, 300000, 874},
       {300000, 300000, 1000},

@@ -5,6 +5,10 @@
 // stand-in that Wine does report:
 // - private bytes: PagefileUsage, which Windows defines as the same commit
 //   charge and Wine fills;
+// - peak private bytes: the peak working set. Wine keeps no peak of the
+//   commit charge (PeakPagefileUsage follows PagefileUsage), but the peak
+//   working set is the process's resident high-water mark, and memory that
+//   a call fills is resident;
 // - handles: the value of the next handle the process is given. Handle
 //   tables hand out the lowest free slot, so a handle left open anywhere
 //   moves that value up for good.
@@ -22,7 +26,9 @@
 
 struct TResourceSnapshot {
   uint64_t PrivateBytes = 0;
-  DWORD HandleCount = 0;  // 0 where the platform does not report it
+  uint64_t WorkingSet = 0;
+  uint64_t PeakWorkingSet = 0;  // the most the process has ever held
+  DWORD HandleCount = 0;        // 0 where the platform does not report it
   uintptr_t NextHandle = 0;
 };
 
@@ -34,6 +40,8 @@ inline TResourceSnapshot TakeResourceSnapshot() {
                            reinterpret_cast<PROCESS_MEMORY_COUNTERS*>(&Counters),
                            sizeof(Counters))) {
     S.PrivateBytes = Counters.PrivateUsage != 0 ? Counters.PrivateUsage : Counters.PagefileUsage;
+    S.WorkingSet = Counters.WorkingSetSize;
+    S.PeakWorkingSet = Counters.PeakWorkingSetSize;
   }
   if (!GetProcessHandleCount(GetCurrentProcess(), &S.HandleCount)) {
     S.HandleCount = 0;

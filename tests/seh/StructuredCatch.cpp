@@ -28,7 +28,6 @@ EXCEPTION_DISPOSITION CatchHandler(EXCEPTION_RECORD* Record, void*, CONTEXT*, vo
   TCatch& C = *gCatch;
   C.Seen.Code = Record->ExceptionCode;
   C.Seen.Flags = Record->ExceptionFlags;
-  C.Seen.Address = Record->ExceptionAddress;
   C.Seen.ParameterCount = Record->NumberParameters;
   for (DWORD I = 0; I < Record->NumberParameters && I < kMaxExceptionParameters; ++I) {
     C.Seen.Parameters[I] = Record->ExceptionInformation[I];

@@ -5,7 +5,7 @@
 TBatchRun RunBatch(const std::string& List, const std::string& Base, uint32_t WriteLog,
                    TListAnswer Answer) {
   TBatchRun Run{};
-  const void* Code = QuorvikExport("CheckHashesFromFile");
+  const void* Code = reinterpret_cast<const void*>(QuorvikExports().CheckHashesFromFile);
   if (Code == nullptr) {
     ADD_FAILURE() << "CheckHashesFromFile is not exported";
     return Run;

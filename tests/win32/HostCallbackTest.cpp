@@ -32,9 +32,8 @@ TEST(HostCallback, CheckProgressPutsEveryArgumentWhereTheHostLooks) {
     TCheckRecorder Recorder;
     Recorder.Answer = [&](const TCheckReport&) { return Case.GoOn; };
     TFpuScope Fpu;
-    const bool GoOn =
-        CallCheckProgress(Fpu, {const_cast<void*>(Recorder.Code()), Recorder.Context()}, Case.Name,
-                          Case.Register, Case.Size, Case.Last);
+    const bool GoOn = CallCheckProgress(Fpu, {Recorder.Code(), Recorder.Context()}, Case.Name,
+                                        Case.Register, Case.Size, Case.Last);
     ASSERT_EQ(Recorder.Reports.size(), 1u) << Case.Name;
     const TCheckReport& Report = Recorder.Reports[0];
     EXPECT_EQ(GoOn, Case.GoOn) << Case.Name;
@@ -57,8 +56,8 @@ TEST(HostCallback, ListProgressPutsEveryArgumentWhereTheHostLooks) {
     ++Serial;
     TFpuScope Fpu;
     const bool GoOn =
-        CallListProgress(Fpu, {const_cast<void*>(Recorder.Code()), Recorder.Context()}, Case.Name,
-                         Case.Register, Case.Size, Serial * 10, Serial * 100, Case.Last);
+        CallListProgress(Fpu, {Recorder.Code(), Recorder.Context()}, Case.Name, Case.Register,
+                         Case.Size, Serial * 10, Serial * 100, Case.Last);
     ASSERT_EQ(Recorder.Reports.size(), 1u) << Case.Name;
     const TListReport& Report = Recorder.Reports[0];
     EXPECT_EQ(GoOn, Case.GoOn) << Case.Name;
@@ -88,13 +87,11 @@ TEST(HostCallback, TheHostsControlWordIsInForceOnlyWhileItsCodeRuns) {
       Inside = CurrentControlWord();
       if (List) {
         TListRecorder Recorder;
-        CallListProgress(Fpu, {const_cast<void*>(Recorder.Code()), Recorder.Context()}, "n", 1,
-                         2.0L, 3, 4, 5);
+        CallListProgress(Fpu, {Recorder.Code(), Recorder.Context()}, "n", 1, 2.0L, 3, 4, 5);
         Seen = Recorder.Reports.at(0).ControlWord;
       } else {
         TCheckRecorder Recorder;
-        CallCheckProgress(Fpu, {const_cast<void*>(Recorder.Code()), Recorder.Context()}, "n", 1,
-                          2.0L, 3);
+        CallCheckProgress(Fpu, {Recorder.Code(), Recorder.Context()}, "n", 1, 2.0L, 3);
         Seen = Recorder.Reports.at(0).ControlWord;
       }
       Between = CurrentControlWord();

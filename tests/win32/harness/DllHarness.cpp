@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -48,9 +49,28 @@ const void* QuorvikExport(const char* Name) {
   return reinterpret_cast<const void*>(GetProcAddress(Module, Name));
 }
 
+const TQuorvikExports& QuorvikExports() {
+  static const TQuorvikExports Exports = [] {
+    TQuorvikExports Found{};
+    Found.GetFileHash = reinterpret_cast<decltype(Found.GetFileHash)>(QuorvikExport("GetFileHash"));
+    Found.CheckFileHash =
+        reinterpret_cast<decltype(Found.CheckFileHash)>(QuorvikExport("CheckFileHash"));
+    Found.CheckHashesFromFile =
+        reinterpret_cast<decltype(Found.CheckHashesFromFile)>(QuorvikExport("CheckHashesFromFile"));
+    return Found;
+  }();
+  return Exports;
+}
+
+TExtendedArg ExtendedArg(long double Value) {
+  TExtendedArg Arg{};
+  std::memcpy(Arg.Bytes, &Value, 10);
+  return Arg;
+}
+
 int32_t CallGetFileHash(const char* FileName, const char** Hash, int32_t HashType,
                         uint16_t ControlWord, uint32_t StackOffset) {
-  const void* Code = QuorvikExport("GetFileHash");
+  const void* Code = reinterpret_cast<const void*>(QuorvikExports().GetFileHash);
   if (Code == nullptr) {
     ADD_FAILURE() << "GetFileHash is not exported";
     return 1;
@@ -65,7 +85,7 @@ int32_t CallGetFileHash(const char* FileName, const char** Hash, int32_t HashTyp
 int32_t CallCheckFileHash(const char* FileName, const char* ExpectedHash, long double Weight,
                           TCheckRecorder& Recorder, int32_t HashType, uint16_t ControlWord,
                           uint16_t Padding) {
-  const void* Code = QuorvikExport("CheckFileHash");
+  const void* Code = reinterpret_cast<const void*>(QuorvikExports().CheckFileHash);
   if (Code == nullptr) {
     ADD_FAILURE() << "CheckFileHash is not exported";
     return 1;

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "Exports.h"
 #include "HostShims.h"
 #include "ResultCodes.h"
 
@@ -21,6 +22,21 @@
 HMODULE QuorvikDll();
 // GetProcAddress on it; nullptr when the export is missing.
 const void* QuorvikExport(const char* Name);
+
+// Every export, typed as Exports.h declares it and looked up once, for calls
+// straight through its address as a host's compiled call makes them (the
+// checked shim below records the machine state instead). A missing export
+// is nullptr.
+struct TQuorvikExports {
+  decltype(&::GetFileHash) GetFileHash;
+  decltype(&::CheckFileHash) CheckFileHash;
+  decltype(&::CheckHashesFromFile) CheckHashesFromFile;
+};
+const TQuorvikExports& QuorvikExports();
+
+// The 12-byte argument slot of an extended float: its ten bytes and two
+// zero bytes of padding.
+TExtendedArg ExtendedArg(long double Value);
 
 // GetFileHash through the checked shim; expects 12 bytes popped, the
 // callee-saved registers kept and ControlWord unchanged.

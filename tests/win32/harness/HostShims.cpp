@@ -2,7 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -192,43 +203,73 @@ void ReadExtended(const uint8_t* Slot, long double& Value, uint8_t (&Padding)[2]
 
 }  // namespace
 
+void RaiseFault(TFault Fault) {
+  if (Fault == TFault::HostException) {
+    ULONG_PTR Parameters[std::size(kHostExceptionParameters)];
+    std::copy(std::begin(kHostExceptionParameters), std::end(kHostExceptionParameters), Parameters);
+    RaiseException(kHostExceptionCode, EXCEPTION_NONCONTINUABLE, std::size(Parameters), Parameters);
+  } else {
+    // Through a volatile address, so that the compiler sees no constant
+    // null-page store to turn into a trap of its own.
+    volatile uintptr_t Address = kFaultAddress;
+    *reinterpret_cast<volatile int*>(Address) = 1;
+  }
+  std::abort();  // neither comes back: the host exception is noncontinuable
+}
+
+namespace {
+
+// Records one report, made by Fill, and answers it; then raises when the
+// recorder says so. The report and everything else with a destructor is
+// gone before the raise.
+template <typename TReport, typename TFill>
+uint32_t Record(TRecorder<TReport>& Recorder, TFill&& Fill) {
+  uint32_t Answer = 0;
+  {
+    TReport Report{};
+    Fill(Report);
+    Recorder.Reports.push_back(Report);
+    Answer = AnswerInAl(Recorder.Answer(Recorder.Reports.back()));
+  }
+  Recorder.RaiseIfDue();
+  return Answer;
+}
+
+}  // namespace
+
 extern "C" uint32_t QuorvikRecordCheck(void* Context, const char* Name, int32_t Ecx,
                                        const uint8_t* StackArgs, uint32_t ControlWord) {
-  auto& Recorder = *static_cast<TCheckRecorder*>(Context);
-  TCheckReport Report{};
-  Report.Context = Context;
-  Report.Name = Name != nullptr ? Name : "<null>";
-  Report.OverallProgress = Ecx;
-  // Nearest the return address: FileProgress, then the 12-byte FileSize.
-  std::memcpy(&Report.FileProgress, StackArgs, 4);
-  ReadExtended(StackArgs + 4, Report.FileSize, Report.SizePadding);
-  Report.ControlWord = static_cast<uint16_t>(ControlWord);
-  Recorder.Reports.push_back(Report);
-  return AnswerInAl(Recorder.Answer(Recorder.Reports.back()));
+  return Record(*static_cast<TCheckRecorder*>(Context), [&](TCheckReport& Report) {
+    Report.Context = Context;
+    Report.Name = Name != nullptr ? Name : "<null>";
+    Report.OverallProgress = Ecx;
+    // Nearest the return address: FileProgress, then the 12-byte FileSize.
+    std::memcpy(&Report.FileProgress, StackArgs, 4);
+    ReadExtended(StackArgs + 4, Report.FileSize, Report.SizePadding);
+    Report.ControlWord = static_cast<uint16_t>(ControlWord);
+  });
 }
 
 extern "C" uint32_t QuorvikRecordList(void* Context, const char* Name, int32_t Ecx,
                                       const uint8_t* StackArgs, uint32_t ControlWord) {
-  auto& Recorder = *static_cast<TListRecorder*>(Context);
-  TListReport Report{};
-  Report.Context = Context;
-  Report.Name = Name != nullptr ? Name : "<null>";
-  Report.FileProgress = Ecx;
-  // Nearest the return address: Status, FilesDone, TotalFiles, FileSize.
-  std::memcpy(&Report.Status, StackArgs, 4);
-  std::memcpy(&Report.FilesDone, StackArgs + 4, 4);
-  std::memcpy(&Report.TotalFiles, StackArgs + 8, 4);
-  ReadExtended(StackArgs + 12, Report.FileSize, Report.SizePadding);
-  Report.ControlWord = static_cast<uint16_t>(ControlWord);
-  Recorder.Reports.push_back(Report);
-  return AnswerInAl(Recorder.Answer(Recorder.Reports.back()));
+  return Record(*static_cast<TListRecorder*>(Context), [&](TListReport& Report) {
+    Report.Context = Context;
+    Report.Name = Name != nullptr ? Name : "<null>";
+    Report.FileProgress = Ecx;
+    // Nearest the return address: Status, FilesDone, TotalFiles, FileSize.
+    std::memcpy(&Report.Status, StackArgs, 4);
+    std::memcpy(&Report.FilesDone, StackArgs + 4, 4);
+    std::memcpy(&Report.TotalFiles, StackArgs + 8, 4);
+    ReadExtended(StackArgs + 12, Report.FileSize, Report.SizePadding);
+    Report.ControlWord = static_cast<uint16_t>(ControlWord);
+  });
 }
 
 template <>
-const void* TCheckRecorder::Code() const {
-  return reinterpret_cast<const void*>(&QuorvikCheckRecorder);
+void* TCheckRecorder::Code() const {
+  return reinterpret_cast<void*>(&QuorvikCheckRecorder);
 }
 template <>
-const void* TListRecorder::Code() const {
-  return reinterpret_cast<const void*>(&QuorvikListRecorder);
+void* TListRecorder::Code() const {
+  return reinterpret_cast<void*>(&QuorvikListRecorder);
 }

@@ -89,6 +89,21 @@ struct TListReport {
   uint16_t ControlWord;
 };
 
+// What a script's callback can raise instead of answering: the host's own
+// exception, as a script's raise makes it, or an access violation, as a
+// fault in the script's code makes it.
+enum class TFault { HostException, AccessViolation };
+
+// The host exception's record: noncontinuable, with these parameters.
+inline constexpr uint32_t kHostExceptionCode = 0x0EEDFADE;
+inline constexpr uintptr_t kHostExceptionParameters[] = {0x00401234, 0x5C21F7, 1,         2,
+                                                         3,          4,        0x0019FF00};
+// The address the access violation writes to.
+inline constexpr uintptr_t kFaultAddress = 0x30;
+
+// Raises Fault; does not return.
+[[noreturn]] void RaiseFault(TFault Fault);
+
 // A callback written to the host's convention (asm entry: context in EAX,
 // EDX, ECX, the rest on the stack, popping its own arguments, answer in AL)
 // that records every call. Answer decides go on (true) or stop; the answer
@@ -100,18 +115,34 @@ class TRecorder {
   std::vector<TReport> Reports;
   std::function<bool(const TReport&)> Answer = [](const TReport&) { return true; };
 
-  const void* Code() const;
+  void* Code() const;
   void* Context() { return this; }
   // Stops at the report with this index (0-based), goes on otherwise.
   void StopAt(std::size_t Index) {
     Answer = [this, Index](const TReport&) { return Reports.size() - 1 != Index; };
   }
+  // Raises Fault at the report with this index (0-based) once it is
+  // recorded, instead of answering. The raise leaves the callback's frames
+  // without running their destructors, as a script's raise leaves its own:
+  // nothing of the recorder's is alive in them by then.
+  void RaiseAt(std::size_t Index, TFault Fault = TFault::HostException) {
+    fRaiseAt = Index;
+    fFault = Fault;
+  }
+  // Called by the recording entry once a report is recorded.
+  void RaiseIfDue() const {
+    if (Reports.size() - 1 == fRaiseAt) RaiseFault(fFault);
+  }
+
+ private:
+  std::size_t fRaiseAt = SIZE_MAX;
+  TFault fFault = TFault::HostException;
 };
 
 using TCheckRecorder = TRecorder<TCheckReport>;
 using TListRecorder = TRecorder<TListReport>;
 
 template <>
-const void* TCheckRecorder::Code() const;
+void* TCheckRecorder::Code() const;
 template <>
-const void* TListRecorder::Code() const;
+void* TListRecorder::Code() const;
