@@ -114,6 +114,11 @@ class THashComponent {
 // wiping a block-sized array costs a few stores rather than a call: the
 // barrier claims to read the memory, so the stores stay even when the object
 // dies right after (a destructor, a stack array before return).
+//
+// The rule for message bytes: every buffer that held bytes of a message on
+// their way into a component (UpdateStream's, the library's read buffer) is
+// wiped with WipeBytes before it is released, on every path, as far as it
+// was filled, like the components' own block buffers.
 inline void WipeBytes(void* Data, std::size_t Size) {
   std::memset(Data, 0, Size);
   __asm__ __volatile__("" : : "r"(Data) : "memory");

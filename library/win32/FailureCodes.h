@@ -19,9 +19,9 @@ inline constexpr uint32_t kFailureListUnreadable = 0xE0510001;
 // the file read-only or open elsewhere). Parameter 0: the Windows error
 // code. Every report was made before; the earlier log is as it was.
 inline constexpr uint32_t kFailureLogCreate = 0xE0510002;
-// Writing the new Hashes.log failed (a full disk). Parameter 0: the Windows
-// error code. The earlier log is as it was; the new one was never in its
-// place.
+// Writing the new Hashes.log failed (a full disk), or its text could not be
+// converted to the ANSI code page. Parameter 0: the Windows error code. The
+// earlier log is as it was; the new one was never in its place.
 inline constexpr uint32_t kFailureLogWrite = 0xE0510003;
 // Memory ran out inside the library. No parameters.
 inline constexpr uint32_t kFailureOutOfMemory = 0xE0510004;

@@ -1,11 +1,34 @@
 #include "FileDigestPass.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "DigestText.h"
 #include "FileOpen.h"
 #include "HashTypes.h"
 #include "ReadSize.h"
+
+namespace {
+
+// The pass's read buffer. It holds the file's bytes, so it is wiped when it
+// is released, on every path, as far as any read filled it (the rule for
+// message bytes beside WipeBytes). A failed read may have left bytes
+// anywhere in it.
+class TReadBuffer {
+ public:
+  TReadBuffer() : fBytes(new uint8_t[kReadSize]) {}
+  ~TReadBuffer() { WipeBytes(fBytes.get(), fFilled); }
+  TReadBuffer(const TReadBuffer&) = delete;
+  TReadBuffer& operator=(const TReadBuffer&) = delete;
+  uint8_t* Data() { return fBytes.get(); }
+  void Filled(std::size_t Count) { fFilled = std::max(fFilled, Count); }
+
+ private:
+  std::unique_ptr<uint8_t[]> fBytes;
+  std::size_t fFilled = 0;
+};
+
+}  // namespace
 
 TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunkStep* Step) {
   const THashType* Type = FindHashType(HashType);
@@ -26,19 +49,21 @@ TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunk
   // a component released unfinished wipes its own state.
   const std::unique_ptr<THashComponent> Hash = Type->Class->Create();
   Hash->Init();
-  const std::unique_ptr<uint8_t[]> Buffer(new uint8_t[kReadSize]);
+  TReadBuffer Buffer;
 
   for (;;) {
     DWORD Read = 0;
     // A failed read is not the end of the file: a digest of what was read
     // before it would be reported as the file's own.
-    if (!ReadFile(File.Get(), Buffer.get(), kReadSize, &Read, nullptr)) {
+    const bool ReadOk = ReadFile(File.Get(), Buffer.Data(), kReadSize, &Read, nullptr) != 0;
+    Buffer.Filled(ReadOk ? Read : kReadSize);
+    if (!ReadOk) {
       return {TPassOutcome::ReadFailed, {}};
     }
     if (Step != nullptr && !Step->Step(Read, OpenFileSize(File.Get()))) {
       return {TPassOutcome::Cancelled, {}};
     }
-    Hash->Update(Buffer.get(), Read);
+    Hash->Update(Buffer.Data(), Read);
     if (Read < kReadSize) break;
   }
 

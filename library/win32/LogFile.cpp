@@ -37,7 +37,9 @@ std::string EncodeAnsiLog(const std::u16string& Text) {
   const int WideLength = static_cast<int>(Text.size());
   const int Length = WideCharToMultiByte(CP_ACP, 0, Wide, WideLength, nullptr, 0, nullptr, nullptr);
   if (Length <= 0) {
-    throw std::bad_alloc();
+    // The text cannot become the log's bytes: the log cannot be written,
+    // whatever memory there is.
+    FailBatch(kFailureLogWrite);
   }
   const std::size_t Start = Bytes.size();
   Bytes.resize(Start + static_cast<std::size_t>(Length));

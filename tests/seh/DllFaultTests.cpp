@@ -70,17 +70,6 @@ std::string Md5Of(const std::string& File) {
   return Hash;
 }
 
-// The last line of a log (its summary line), without the time stamp.
-std::string SummaryOf(const std::string& Log) {
-  const size_t End = Log.rfind("\r\n");
-  if (End == std::string::npos) return "<no line>";
-  const size_t Start = Log.rfind("\r\n", End == 0 ? 0 : End - 1);
-  const std::string Line = Log.substr(Start == std::string::npos ? 0 : Start + 2,
-                                      End - (Start == std::string::npos ? 0 : Start + 2));
-  const size_t Text = Line.find("]:  ");
-  return Text == std::string::npos ? Line : Line.substr(Text + 4);
-}
-
 constexpr const char* EarlierLog = "an earlier log\r\n";
 
 // A folder with a list of three entries: a file of three reads, a missing
@@ -124,7 +113,7 @@ struct TBatchFolder {
     EXPECT_EQ(Plain.Reports[5].Status, kResultMissing);
     EXPECT_EQ(Plain.Reports[7].Status, kResultOk);
     EXPECT_EQ(Plain.Reports[7].FilesDone, 3);
-    EXPECT_EQ(SummaryOf(ReadFileText(Log)),
+    EXPECT_EQ(LogSummaryOf(ReadFileText(Log)),
               "Total Files:  3  Files Processed:  3  Ok:  2  Missing:  1  Bad:  0");
   }
 };
@@ -381,7 +370,7 @@ TEST(HostileList, TwoHundredMegabytesInAMillionLines) {
   ASSERT_EQ(Run.Recorder.Reports.size(),
             20u);  // ten entries: a progress and an outcome report each
   EXPECT_EQ(Run.Recorder.Reports[19].FilesDone, 10);
-  EXPECT_EQ(SummaryOf(Run.Log),
+  EXPECT_EQ(LogSummaryOf(Run.Log),
             "Total Files:  10  Files Processed:  10  Ok:  10  Missing:  0  Bad:  0");
   // The list is read whole, and at its peak it is held three times over: its
   // bytes, its UTF-16 text (twice as large) and its lines (as large again).
@@ -403,7 +392,7 @@ TEST(HostileList, OneLineOfTenMegabytes) {
   EXPECT_EQ(Run.Recorder.Reports[0].Name.size(), Name.size());
   EXPECT_EQ(Run.Recorder.Reports[1].Status, kResultMissing);
   EXPECT_GT(Run.Log.size(), Name.size());
-  EXPECT_EQ(SummaryOf(Run.Log),
+  EXPECT_EQ(LogSummaryOf(Run.Log),
             "Total Files:  1  Files Processed:  1  Ok:  0  Missing:  1  Bad:  0");
 }
 
@@ -434,8 +423,8 @@ TEST(HostileList, OddListsEndAsTheirTextSays) {
     const TListRun Run = RunHostileList(Dir, List, Dir);
     EXPECT_EQ(Run.Recorder.Reports.size(), 2 * Case.Entries);
     const std::string N = std::to_string(Case.Entries);
-    EXPECT_EQ(SummaryOf(Run.Log), "Total Files:  " + N + "  Files Processed:  " + N +
-                                      "  Ok:  " + N + "  Missing:  0  Bad:  0");
+    EXPECT_EQ(LogSummaryOf(Run.Log), "Total Files:  " + N + "  Files Processed:  " + N +
+                                         "  Ok:  " + N + "  Missing:  0  Bad:  0");
   }
 }
 

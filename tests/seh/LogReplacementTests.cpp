@@ -27,9 +27,6 @@ namespace {
 
 using ::testing::ElementsAreArray;
 
-using TCheckHashesFromFile = void(__stdcall*)(const char*, const char*, const void*, void*,
-                                              uint32_t);
-
 constexpr char kAMd5[] = "0CC175B9C0F1B6A831C399E269772661";
 constexpr char kEarlierLog[] = "an earlier log\r\n";
 constexpr char kPrecious[] = "another file's bytes\r\n";
@@ -42,7 +39,7 @@ struct TLogRun {
 // CheckHashesFromFile(List, Base, a recording callback that goes on, WriteLog
 // set), under a catcher standing for the script's try ... except.
 TLogRun RunWithLog(const std::string& List, const std::string& Base) {
-  const auto Check = reinterpret_cast<TCheckHashesFromFile>(QuorvikExport("CheckHashesFromFile"));
+  const auto Check = QuorvikExports().CheckHashesFromFile;
   TListRecorder Recorder;
   TLogRun Run;
   if (Check == nullptr) {
@@ -53,23 +50,6 @@ TLogRun RunWithLog(const std::string& List, const std::string& Base) {
   Run.C = Catching(Body);
   Run.Reports = Recorder.Reports.size();
   return Run;
-}
-
-std::string ReadText(const std::string& Path) {
-  HANDLE File = CreateFileW(Wide(Path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (File == INVALID_HANDLE_VALUE) return "<cannot open " + Path + ">";
-  std::string Text;
-  char Buffer[65536];
-  DWORD Read = 0;
-  while (ReadFile(File, Buffer, sizeof Buffer, &Read, nullptr) && Read > 0)
-    Text.append(Buffer, Read);
-  CloseHandle(File);
-  return Text;
-}
-
-void WriteText(const std::string& Path, const std::string& Text) {
-  WriteFileBytes(Path, std::vector<uint8_t>(Text.begin(), Text.end()));
 }
 
 // The names in a folder, sorted, without "." and "..".
@@ -85,17 +65,6 @@ std::vector<std::string> NamesIn(const std::string& Dir) {
   FindClose(Search);
   std::sort(Names.begin(), Names.end());
   return Names;
-}
-
-// The last line of a log without its time stamp.
-std::string SummaryOf(const std::string& Log) {
-  const std::size_t End = Log.rfind("\r\n");
-  if (End == std::string::npos) return "<no line in: " + Log + ">";
-  const std::size_t Start = End == 0 ? std::string::npos : Log.rfind("\r\n", End - 1);
-  const std::string Line = Log.substr(Start == std::string::npos ? 0 : Start + 2,
-                                      End - (Start == std::string::npos ? 0 : Start + 2));
-  const std::size_t Text = Line.find("]:  ");
-  return Text == std::string::npos ? Line : Line.substr(Text + 4);
 }
 
 constexpr char kOneOk[] = "Total Files:  1  Files Processed:  1  Ok:  1  Missing:  0  Bad:  0";
@@ -116,8 +85,8 @@ struct TLogFolders {
   static TLogFolders Fresh(const std::string& Name) {
     ScratchFolder(Name);
     TLogFolders Folders(ScratchUnixDir() + "/" + Name);
-    WriteText(Folders.Dir + "\\a.txt", "a");
-    WriteText(Folders.List, std::string(kAMd5) + " *a.txt\r\n");
+    WriteFileText(Folders.Dir + "\\a.txt", "a");
+    WriteFileText(Folders.List, std::string(kAMd5) + " *a.txt\r\n");
     return Folders;
   }
 };
@@ -155,7 +124,7 @@ TEST(LogThroughLinks, TheLinkIsReplacedAndItsTargetKeepsItsBytes) {
     const std::string Outside = ScratchFolder(Name + "-outside");
     const std::string Target = Outside + "\\target.txt";
     const std::string UnixTarget = ScratchUnixDir() + "/" + Name + "-outside/target.txt";
-    if (Case.TargetExists) WriteText(Target, kPrecious);
+    if (Case.TargetExists) WriteFileText(Target, kPrecious);
     std::vector<std::string> Ln = {"/bin/ln"};
     if (*Case.Ln != '\0') Ln.push_back(Case.Ln);
     Ln.push_back(UnixTarget);
@@ -167,13 +136,13 @@ TEST(LogThroughLinks, TheLinkIsReplacedAndItsTargetKeepsItsBytes) {
     EXPECT_FALSE(Run.C.Caught) << "exception " << std::hex << Run.C.Seen.Code;
     EXPECT_EQ(Run.Reports, 2u);
     if (Case.TargetExists) {
-      EXPECT_EQ(ReadText(Target), kPrecious) << "the link's target was written";
+      EXPECT_EQ(ReadFileText(Target), kPrecious) << "the link's target was written";
     } else {
       EXPECT_THAT(NamesIn(Outside), ::testing::IsEmpty())
           << "the dangling link's target was created";
     }
     EXPECT_FALSE(IsLink(Folders.Unix + "/Hashes.log")) << "Hashes.log is still the link";
-    EXPECT_EQ(SummaryOf(ReadText(Folders.Log)), kOneOk);
+    EXPECT_EQ(LogSummaryOf(ReadFileText(Folders.Log)), kOneOk);
     EXPECT_THAT(NamesIn(Folders.Dir), ElementsAreArray(kListFolderNames));
   }
 }
@@ -190,7 +159,7 @@ void ExpectEarlierLogKept(const TLogRun& Run, const TLogFolders& Folders, uint32
   EXPECT_EQ(Run.C.Seen.Flags & EXCEPTION_NONCONTINUABLE, uint32_t{EXCEPTION_NONCONTINUABLE});
   EXPECT_EQ(Run.C.Seen.ParameterCount, 1u);
   EXPECT_EQ(Run.Reports, Reports) << "every report was made before the log";
-  const std::string Log = ReadText(Folders.Log);
+  const std::string Log = ReadFileText(Folders.Log);
   EXPECT_TRUE(Log == kEarlierLog) << "the earlier log changed: " << Log.size()
                                   << " bytes now, beginning " << Log.substr(0, 60);
   EXPECT_THAT(NamesIn(Folders.Dir), ElementsAreArray(Names)) << "a file was left beside the log";
@@ -226,7 +195,7 @@ TEST(LogNotReplaced, TheEarlierLogStaysByteForByte) {
     SCOPED_TRACE(Case.Label);
     const TLogFolders Folders =
         TLogFolders::Fresh(std::string("log-kept-").append(std::to_string(++Serial)));
-    WriteText(Folders.Log, kEarlierLog);
+    WriteFileText(Folders.Log, kEarlierLog);
     TLogRun Run;
     Case.Around(Folders, [&] { Run = RunWithLog(Folders.List, Folders.Dir); });
     ExpectEarlierLogKept(Run, Folders, kFailureLogCreate);
@@ -246,8 +215,8 @@ TEST(LogDiskFull, TheEarlierLogStaysByteForByte) {
   // than what fits (64 KiB).
   std::string List;
   for (int I = 0; I < 64; ++I) List += std::string(kAMd5) + " *missing.txt\r\n";
-  WriteText(Folders.List, List);
-  WriteText(Folders.Log, kEarlierLog);
+  WriteFileText(Folders.List, List);
+  WriteFileText(Folders.Log, kEarlierLog);
   const std::string Base = Folders.Dir + "\\" + std::string(8000, 'b');
 
   const TLogRun Run = RunWithLog(Folders.List, Base);

@@ -167,6 +167,16 @@ void MakeSparseFile(const std::string& Path, uint64_t Size) {
   ASSERT_TRUE(Ok) << Path;
 }
 
+std::string LogSummaryOf(const std::string& Log) {
+  const std::size_t End = Log.rfind("\r\n");
+  if (End == std::string::npos) return "<no line in: " + Log + ">";
+  const std::size_t Start = End == 0 ? std::string::npos : Log.rfind("\r\n", End - 1);
+  const std::size_t First = Start == std::string::npos ? 0 : Start + 2;
+  const std::string Line = Log.substr(First, End - First);
+  const std::size_t Text = Line.find("]:  ");
+  return Text == std::string::npos ? Line : Line.substr(Text + 4);
+}
+
 bool OpenableForWriting(const std::string& Path) {
   HANDLE File = CreateFileW(Wide(Path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);

@@ -71,6 +71,10 @@ std::vector<uint8_t> PatternBytes(std::size_t Size, uint32_t Seed = 1);
 // Extends a new file to Size bytes without writing them (sparse on Linux).
 void MakeSparseFile(const std::string& Path, uint64_t Size);
 
+// The last line of a log (its summary line) after its time stamp and the
+// ":  " that follows it.
+std::string LogSummaryOf(const std::string& Log);
+
 // True when nothing holds the file open: it opens for writing with no
 // sharing at all.
 bool OpenableForWriting(const std::string& Path);
