@@ -13,7 +13,6 @@
 #include <windows.h>
 
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -23,20 +22,6 @@
 namespace {
 
 using ::testing::ElementsAreArray;
-
-struct TExtended {
-  uint8_t Bytes[12];
-};
-TExtended Extended(long double Value) {
-  TExtended E{};
-  std::memcpy(E.Bytes, &Value, 10);
-  return E;
-}
-
-using TCheckFileHash = int32_t(__stdcall*)(const char*, const char*, TExtended, const void*, void*,
-                                           int32_t);
-using TCheckHashesFromFile = void(__stdcall*)(const char*, const char*, const void*, void*,
-                                              uint32_t);
 
 constexpr char kAMd5[] = "0CC175B9C0F1B6A831C399E269772661";
 
@@ -49,11 +34,11 @@ void WithoutException(TBody&& Body) {
 }
 
 int32_t CheckFile(const std::string& File, const std::string& Expected, long double Weight,
-                  const void* Code, void* Context, int32_t HashType) {
-  const auto Check = reinterpret_cast<TCheckFileHash>(QuorvikExport("CheckFileHash"));
+                  void* Code, void* Context, int32_t HashType) {
+  const auto Check = QuorvikExports().CheckFileHash;
   int32_t Result = 99;
   WithoutException([&] {
-    Result = Check(File.c_str(), Expected.c_str(), Extended(Weight), Code, Context, HashType);
+    Result = Check(File.c_str(), Expected.c_str(), ExtendedArg(Weight), Code, Context, HashType);
   });
   return Result;
 }
@@ -87,11 +72,11 @@ TEST(NullCallback, CheckFileHashGivesItsResultsAndTheSeriesGoesOn) {
     int32_t Result;
     int32_t After;
   } Cases[] = {
-      {Read, OracleDigest("random-307200.bin", 1), 1, 0, 100},
-      {Read, kAMd5, 1, -2, 200},
-      {Dir + "\\missing.bin", kAMd5, 1, -3, 300},
-      {Read, kAMd5, 3, -4, 400},
-      {Held, kAMd5, 1, -5, 500},
+      {Read, OracleDigest("random-307200.bin", 1), 1, kResultOk, 100},
+      {Read, kAMd5, 1, kResultMismatch, 200},
+      {Dir + "\\missing.bin", kAMd5, 1, kResultMissing, 300},
+      {Read, kAMd5, 3, kResultBadHashType, 400},
+      {Held, kAMd5, 1, kResultCannotOpen, 500},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.File + ", hash type " + std::to_string(Case.HashType));
@@ -100,7 +85,8 @@ TEST(NullCallback, CheckFileHashGivesItsResultsAndTheSeriesGoesOn) {
     EXPECT_EQ(OverallNow(), Case.After);
   }
   // The last share of the series, read with nil too, ends it.
-  EXPECT_EQ(CheckFile(Read, OracleDigest("random-307200.bin", 1), 50, nullptr, &Plain, 1), 0);
+  EXPECT_EQ(CheckFile(Read, OracleDigest("random-307200.bin", 1), 50, nullptr, &Plain, 1),
+            kResultOk);
   EXPECT_EQ(OverallNow(), 0);
   EXPECT_TRUE(Plain.Reports.empty()) << "a context without code was called";
 }
@@ -124,7 +110,7 @@ TEST(NullCallback, CheckHashesFromFileWritesTheLogOfACallbackThatGoesOn) {
   const std::string List = Dir + "\\files.md5";
   WriteFileText(List, std::string(kAMd5) + " *a.txt\r\n" + kAMd5 + " *b.txt\r\n" + kAMd5 +
                           " *missing.txt\r\n");
-  const auto Check = reinterpret_cast<TCheckHashesFromFile>(QuorvikExport("CheckHashesFromFile"));
+  const auto Check = QuorvikExports().CheckHashesFromFile;
 
   TListRecorder Recorder;
   WithoutException([&] { Check(List.c_str(), Dir.c_str(), Recorder.Code(), &Recorder, 1); });
