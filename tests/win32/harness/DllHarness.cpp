@@ -57,6 +57,12 @@ const TQuorvikExports& QuorvikExports() {
         reinterpret_cast<decltype(Found.CheckFileHash)>(QuorvikExport("CheckFileHash"));
     Found.CheckHashesFromFile =
         reinterpret_cast<decltype(Found.CheckHashesFromFile)>(QuorvikExport("CheckHashesFromFile"));
+    Found.GetFileHashW =
+        reinterpret_cast<decltype(Found.GetFileHashW)>(QuorvikExport("GetFileHashW"));
+    Found.CheckFileHashW =
+        reinterpret_cast<decltype(Found.CheckFileHashW)>(QuorvikExport("CheckFileHashW"));
+    Found.CheckHashesFromFileW = reinterpret_cast<decltype(Found.CheckHashesFromFileW)>(
+        QuorvikExport("CheckHashesFromFileW"));
     return Found;
   }();
   return Exports;

@@ -31,6 +31,9 @@ struct TQuorvikExports {
   decltype(&::GetFileHash) GetFileHash;
   decltype(&::CheckFileHash) CheckFileHash;
   decltype(&::CheckHashesFromFile) CheckHashesFromFile;
+  decltype(&::GetFileHashW) GetFileHashW;
+  decltype(&::CheckFileHashW) CheckFileHashW;
+  decltype(&::CheckHashesFromFileW) CheckHashesFromFileW;
 };
 const TQuorvikExports& QuorvikExports();
 
