@@ -56,21 +56,26 @@ wine_copy_template() {
   (
     flock 9
     if [ ! -f "$template/system.reg" ]; then
-      rm -rf "$template"
-      WINEPREFIX="$template" wineboot -i </dev/null >/dev/null 2>&1 || true
-      WINEPREFIX="$template" wineserver -w
+      rm -rf "$template" "$template.making"
+      WINEPREFIX="$template.making" wineboot -i </dev/null >/dev/null 2>&1 || true
+      WINEPREFIX="$template.making" wineserver -w
+      [ -f "$template.making/system.reg" ] && mv "$template.making" "$template"
     fi
   ) 9>"$template.lock"
   [ -f "$template/system.reg" ] || { echo "Wine could not make the template prefix $template" >&2; return 1; }
-  rm -rf "$prefix"
-  cp -al "$template" "$prefix" || return 1
+  # Made under another name and renamed when whole, so that an interrupted
+  # copy is never taken for a prefix (its registry may be copied first).
+  local making="$prefix.making.$$"
+  rm -rf "$prefix" "$making"
+  cp -al "$template" "$making" || return 1
   (cd "$template" && find . -type f ! \( -iname '*.dll' -o -iname '*.exe' -o -iname '*.drv' \
       -o -iname '*.sys' -o -iname '*.ocx' -o -iname '*.acm' -o -iname '*.cpl' -o -iname '*.tlb' \
       -o -iname '*.nls' -o -iname '*.ax' -o -iname '*.ds' -o -iname '*.vxd' -o -iname '*.com' \
       -o -iname '*.ttf' -o -iname '*.fon' \) -print0) |
     while IFS= read -r -d '' file; do
-      cp -a --remove-destination "$template/$file" "$prefix/$file" || return 1
-    done
+      cp -a --remove-destination "$template/$file" "$making/$file" || return 1
+    done || { rm -rf "$making"; return 1; }
+  mv "$making" "$prefix"
 }
 
 # wine_null_graphics: the selected prefix uses Wine's null graphics driver.
