@@ -172,6 +172,62 @@ std::string ListBytes(std::string_view Lines) {
   return Bytes;
 }
 
+std::string GnuListLine(std::string_view DigestText, std::string_view Name) {
+  std::string Line = Lowered(DigestText);
+  Line += "  ";
+  Line += Name;
+  std::replace(Line.begin() + static_cast<std::ptrdiff_t>(DigestText.size()), Line.end(), '\\',
+               '/');
+  Line += '\n';
+  return Line;
+}
+
+std::string GnuCommentLine(std::string_view Text) {
+  std::string Line = "# ";
+  Line += Text;
+  Line += '\n';
+  return Line;
+}
+
+std::string CheckLine(std::string_view Name, TCheckOutcome Outcome) {
+  static constexpr const char* Words[] = {"OK", "FAILED", "MISSING", "UNREADABLE"};
+  std::string Line(Name);
+  Line += ": ";
+  Line += Words[static_cast<int>(Outcome)];
+  Line += '\n';
+  return Line;
+}
+
+void TCheckCounts::Add(TCheckOutcome Outcome) {
+  switch (Outcome) {
+    case TCheckOutcome::Ok:
+      ++Ok;
+      break;
+    case TCheckOutcome::Failed:
+      ++Failed;
+      break;
+    case TCheckOutcome::Missing:
+      ++Missing;
+      break;
+    case TCheckOutcome::Unreadable:
+      ++Unreadable;
+      break;
+  }
+}
+
+std::string CheckSummary(const TCheckCounts& Counts) {
+  if (Counts.Files() == 0) return "the list names no file";
+  char Text[160];
+  std::snprintf(Text, sizeof(Text), "%zu %s: %zu OK, %zu FAILED, %zu MISSING, %zu UNREADABLE",
+                Counts.Files(), Counts.Files() == 1 ? "file" : "files", Counts.Ok, Counts.Failed,
+                Counts.Missing, Counts.Unreadable);
+  return Text;
+}
+
+int CheckExitStatus(const TCheckCounts& Counts) {
+  return Counts.Files() > 0 && Counts.Ok == Counts.Files() ? 0 : 1;
+}
+
 std::string ProgressLine(uint64_t BytesDone, uint64_t BytesTotal, std::size_t FilesDone,
                          std::size_t FilesTotal, std::string_view Name, std::size_t Width) {
   const unsigned Percent =

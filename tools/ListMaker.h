@@ -56,6 +56,32 @@ std::string CommentLine(std::string_view Text);
 // library reads names independent of the machine's code page.
 std::string ListBytes(std::string_view Lines);
 
+// The other format, what GNU's md5sum, sha1sum, sha256sum and sha512sum
+// write and read with -c: "hex  name" with the digest in lowercase, '/'
+// between folders, LF line ends, comments after '#', never a byte-order
+// mark (the GNU tools would take it for a part of the first line). Name is
+// the list name that ListNameOf formed; it holds no '/' of its own.
+std::string GnuListLine(std::string_view DigestText, std::string_view Name);
+std::string GnuCommentLine(std::string_view Text);
+
+// What the check mode says of one file of a list, in the manner of
+// "sha256sum -c": "name: OK", "name: FAILED" (the digest differs),
+// "name: MISSING", "name: UNREADABLE" (it exists but cannot be opened or
+// read to its end).
+enum class TCheckOutcome { Ok, Failed, Missing, Unreadable };
+std::string CheckLine(std::string_view Name, TCheckOutcome Outcome);
+
+struct TCheckCounts {
+  std::size_t Ok = 0, Failed = 0, Missing = 0, Unreadable = 0;
+  void Add(TCheckOutcome Outcome);
+  std::size_t Files() const { return Ok + Failed + Missing + Unreadable; }
+};
+// "5 files: 3 OK, 1 FAILED, 1 MISSING, 0 UNREADABLE", or what a list that
+// names no file means.
+std::string CheckSummary(const TCheckCounts& Counts);
+// 0 only when the list named at least one file and every one was intact.
+int CheckExitStatus(const TCheckCounts& Counts);
+
 // One line of the progress bar, at most Width columns: bar, percent of the
 // bytes, files done of all, and the current name, shortened from the left.
 std::string ProgressLine(uint64_t BytesDone, uint64_t BytesTotal, std::size_t FilesDone,

@@ -1,17 +1,15 @@
 // quorvik-list: makes a checksum list of a folder, for Quorvik.dll to verify
-// on the machine where the setup runs.
-#include <fcntl.h>
-#include <sys/ioctl.h>
-#include <unistd.h>
-
+// on the machine where the setup runs, and checks the files that a list
+// names. The same source builds for Linux and for Windows; Platform.h holds
+// what differs.
 #include <algorithm>
-#include <cerrno>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <system_error>
@@ -20,6 +18,9 @@
 #include "DigestText.h"
 #include "HashTypes.h"
 #include "ListMaker.h"
+#include "ListText.h"
+#include "PathNames.h"
+#include "Platform.h"
 #include "ReadSize.h"
 #include "Utf8.h"
 
@@ -29,11 +30,17 @@ namespace {
 
 constexpr const char* Usage =
     "Usage: quorvik-list [options] FOLDER\n"
+    "       quorvik-list --check LIST [--base FOLDER] [options]\n"
     "\n"
     "Makes a checksum list of every file below FOLDER, in the form Quorvik.dll\n"
     "reads: one line \"HEX *relative\\path\" per file, CR LF line ends, files in a\n"
     "fixed sorted order. Give the list to CheckHashesFromFile with FOLDER's\n"
     "installed place as the base folder.\n"
+    "\n"
+    "With --check, reads LIST as Quorvik.dll reads it and checks every file it\n"
+    "names below the base folder (default: LIST's folder): one line per file,\n"
+    "\"NAME: OK\", \"NAME: FAILED\" (the digest differs), \"NAME: MISSING\" or\n"
+    "\"NAME: UNREADABLE\", then a summary on standard error.\n"
     "\n"
     "Options:\n"
     "  -o, --output LIST      write the list to LIST (default: standard output);\n"
@@ -44,7 +51,15 @@ constexpr const char* Usage =
     "                         to standard output; must agree with LIST's\n"
     "                         extension)\n"
     "  -c, --comment TEXT     start the list with the comment line \"; TEXT\"\n"
-    "                         (may be given more than once)\n"
+    "                         (\"# TEXT\" in the GNU format; may be given more\n"
+    "                         than once)\n"
+    "      --format FORMAT    quorvik (default): the library's format above;\n"
+    "                         gnu: \"hex  name\" lines with '/' between folders\n"
+    "                         and LF line ends, what sha256sum -c reads\n"
+    "      --check LIST       check the files that LIST names\n"
+    "      --base FOLDER      with --check: the folder the names start from\n"
+    "  -j, --jobs N           read and hash N files at once (default: one per\n"
+    "                         processor); the output is the same for any N\n"
     "      --progress         show the progress bar on standard error even when\n"
     "                         it is not a terminal\n"
     "      --no-progress      never show it (default: only on a terminal)\n"
@@ -53,58 +68,99 @@ constexpr const char* Usage =
     "      --version          show the version\n"
     "\n"
     "Names are written with backslashes between folders. A list whose names are\n"
-    "all ASCII is plain ASCII text; otherwise it is UTF-8 with a byte-order mark.\n"
-    "A name that Windows could not hold, or two names that differ only in\n"
-    "letter case, stop the run with an error.\n"
+    "all ASCII is plain ASCII text; otherwise it is UTF-8 with a byte-order mark\n"
+    "(the GNU format is UTF-8 without one). A name that Windows could not hold,\n"
+    "or two names that differ only in letter case, stop the run with an error.\n"
     "\n"
-    "Exit status: 0 the list was written, 1 a file could not be listed or read,\n"
-    "2 wrong usage.\n";
+    "Exit status: 0 the list was written, or every file it names is intact;\n"
+    "1 a file could not be listed or read, or a check found a file that is not\n"
+    "intact or a list that names no file; 2 wrong usage, or a list to check\n"
+    "that cannot be read.\n";
+
+enum class TListFormat { Quorvik, Gnu };
 
 struct TOptions {
   std::string Folder;
   std::string Output;
   const THashTypeRow* Algorithm = nullptr;
   std::vector<std::string> Comments;
+  TListFormat Format = TListFormat::Quorvik;
+  std::string CheckList;  // empty: make a list
+  std::string Base;
+  unsigned Jobs = 0;  // 0: one per processor
   int Progress = -1;  // -1: when standard error is a terminal
   bool Quiet = false;
 };
 
-struct TEntry {
-  std::string Name;  // as the list carries it
-  fs::path Path;
-  uint64_t Size;
-};
+void Say(const std::string& Message) {
+  WriteText(TStandardStream::Err, "quorvik-list: " + Message + "\n");
+}
 
 [[noreturn]] void Fail(int Status, const std::string& Message) {
-  std::cerr << "quorvik-list: " << Message << "\n";
+  Say(Message);
   std::exit(Status);
 }
 
-TOptions ParseArguments(int argc, char** argv) {
+std::string Quoted(const std::string& Text) { return "\"" + Text + "\""; }
+std::string Quoted(const fs::path& Path) { return Quoted(Utf8FromPath(Path)); }
+
+unsigned JobsFrom(const std::string& Text) {
+  char* End = nullptr;
+  const unsigned long Value = std::strtoul(Text.c_str(), &End, 10);
+  if (Text.empty() || *End != '\0' || Text[0] == '-' || Value < 1 || Value > 1024) {
+    Fail(2, "-j needs a number of files from 1 to 1024, not " + Quoted(Text));
+  }
+  return static_cast<unsigned>(Value);
+}
+
+TOptions ParseArguments(const TArguments& Arguments) {
   TOptions Options;
-  std::string AlgorithmName;
-  for (int I = 1; I < argc; ++I) {
-    const std::string Argument = argv[I];
+  bool MakingOnly = false;  // an option that only making a list takes
+  bool BaseGiven = false;
+  const std::size_t Count = Arguments.size();
+  for (std::size_t I = 0; I < Count; ++I) {
+    const std::string& Argument = Arguments[I];
     const auto Value = [&]() -> std::string {
-      if (I + 1 >= argc) Fail(2, "option " + Argument + " needs a value (see --help)");
-      return argv[++I];
+      if (I + 1 >= Count) Fail(2, "option " + Argument + " needs a value (see --help)");
+      return Arguments[++I];
     };
     if (Argument == "-h" || Argument == "--help") {
-      std::cout << Usage;
+      WriteText(TStandardStream::Out, Usage);
       std::exit(0);
     } else if (Argument == "--version") {
-      std::cout << "quorvik-list " QUORVIK_VERSION "\n";
+      WriteText(TStandardStream::Out, "quorvik-list " QUORVIK_VERSION "\n");
       std::exit(0);
     } else if (Argument == "-o" || Argument == "--output") {
       Options.Output = Value();
+      MakingOnly = true;
     } else if (Argument == "-a" || Argument == "--algorithm") {
-      AlgorithmName = Value();
-      Options.Algorithm = AlgorithmByName(AlgorithmName);
+      const std::string Name = Value();
+      Options.Algorithm = AlgorithmByName(Name);
       if (!Options.Algorithm) {
-        Fail(2, "unknown algorithm \"" + AlgorithmName + "\" (md5, sha1, sha256, sha512)");
+        Fail(2, "unknown algorithm " + Quoted(Name) + " (md5, sha1, sha256, sha512)");
       }
+      MakingOnly = true;
     } else if (Argument == "-c" || Argument == "--comment") {
       Options.Comments.push_back(Value());
+      MakingOnly = true;
+    } else if (Argument == "--format") {
+      const std::string Name = Value();
+      if (Name == "gnu") {
+        Options.Format = TListFormat::Gnu;
+      } else if (Name != "quorvik") {
+        Fail(2, "unknown format " + Quoted(Name) + " (quorvik, gnu)");
+      }
+      MakingOnly = true;
+    } else if (Argument == "--check") {
+      Options.CheckList = Value();
+      if (Options.CheckList.empty()) Fail(2, "--check needs the name of a list");
+    } else if (Argument == "--base") {
+      Options.Base = Value();
+      BaseGiven = true;
+    } else if (Argument == "-j" || Argument == "--jobs") {
+      Options.Jobs = JobsFrom(Value());
+    } else if (Argument.size() > 2 && Argument.compare(0, 2, "-j") == 0) {
+      Options.Jobs = JobsFrom(Argument.substr(2));
     } else if (Argument == "--progress") {
       Options.Progress = 1;
     } else if (Argument == "--no-progress") {
@@ -119,6 +175,15 @@ TOptions ParseArguments(int argc, char** argv) {
       Fail(2, "one folder only (see --help)");
     }
   }
+  if (Options.Jobs == 0) Options.Jobs = CoreCount();
+
+  if (!Options.CheckList.empty()) {
+    if (!Options.Folder.empty()) Fail(2, "--check takes no FOLDER; give it as --base FOLDER");
+    if (MakingOnly) Fail(2, "-o, -a, -c and --format make a list; they do not go with --check");
+    if (BaseGiven && Options.Base.empty()) Fail(2, "--base needs a folder");
+    return Options;
+  }
+  if (BaseGiven) Fail(2, "--base goes with --check only");
   if (Options.Folder.empty()) Fail(2, "no folder given (see --help)");
 
   for (const std::string& Comment : Options.Comments) {
@@ -133,72 +198,20 @@ TOptions ParseArguments(int argc, char** argv) {
   const THashTypeRow* ByName = AlgorithmByListName(Options.Output);
   if (!Options.Algorithm) {
     if (!ByName) {
-      Fail(2, "cannot tell the algorithm from \"" + Options.Output +
-                  "\": name the list .md5, .sha1, .sha256 or .sha512, or give --algorithm");
+      Fail(2, "cannot tell the algorithm from " + Quoted(Options.Output) +
+                  ": name the list .md5, .sha1, .sha256 or .sha512, or give --algorithm");
     }
     Options.Algorithm = ByName;
   } else if (ByName && ByName != Options.Algorithm) {
     // The library goes by the extension: such a list would never verify.
-    Fail(2, std::string("the list's extension asks for ") + std::string(ByName->Title) +
-                ", --algorithm for " + std::string(Options.Algorithm->Title));
-  } else if (!ByName) {
-    std::cerr << "quorvik-list: warning: the library reads a list by its extension; rename \""
-              << Options.Output << "\" to end in " << EncodeUtf8(Options.Algorithm->ListExtension)
-              << " before giving it to the library\n";
+    Fail(2, "the list's extension asks for " + std::string(ByName->Title) + ", --algorithm for " +
+                std::string(Options.Algorithm->Title));
+  } else if (!ByName && Options.Format == TListFormat::Quorvik) {
+    Say("warning: the library reads a list by its extension; rename " + Quoted(Options.Output) +
+        " to end in " + EncodeUtf8(Options.Algorithm->ListExtension) +
+        " before giving it to the library");
   }
   return Options;
-}
-
-// Every file below Folder, in list order, the list file itself left out.
-std::vector<TEntry> CollectFiles(const fs::path& Folder, const std::string& Output) {
-  std::error_code Error;
-  if (!fs::is_directory(Folder, Error)) Fail(1, "\"" + Folder.string() + "\" is not a folder");
-
-  // The list may already exist from an earlier run; it is compared by
-  // identity, so any spelling of its path is recognised.
-  const bool OutputExists = !Output.empty() && fs::exists(Output, Error);
-
-  std::vector<TEntry> Entries;
-  fs::recursive_directory_iterator It(Folder, fs::directory_options::none, Error);
-  if (Error) Fail(1, "cannot read \"" + Folder.string() + "\": " + Error.message());
-  for (; It != fs::recursive_directory_iterator(); It.increment(Error)) {
-    if (Error) break;
-    const fs::directory_entry& Entry = *It;
-    const fs::path Relative = Entry.path().lexically_relative(Folder);
-    const fs::file_status Link = Entry.symlink_status(Error);
-    if (fs::is_directory(Link)) continue;
-    const fs::file_status Target = Entry.status(Error);
-    if (fs::is_directory(Target)) {
-      std::cerr << "quorvik-list: warning: \"" << Relative.generic_string()
-                << "\" links to a folder, which is not followed\n";
-      continue;
-    }
-    if (!fs::is_regular_file(Target)) {
-      Fail(1, "\"" + Relative.generic_string() + "\" is neither a file nor a folder" +
-                  (fs::is_symlink(Link) ? " (a link whose target is missing?)" : ""));
-    }
-    if (OutputExists && fs::equivalent(Entry.path(), Output, Error)) continue;
-
-    TListName Name = ListNameOf(Relative.generic_string());
-    if (!Name.Problem.empty()) {
-      Fail(1, "the name \"" + Relative.generic_string() + "\" " + Name.Problem);
-    }
-    const uint64_t Size = Entry.file_size(Error);
-    if (Error) Fail(1, "cannot read \"" + Relative.generic_string() + "\": " + Error.message());
-    Entries.push_back({std::move(Name.Text), Entry.path(), Size});
-  }
-  if (Error) Fail(1, "cannot read below \"" + Folder.string() + "\": " + Error.message());
-
-  std::sort(Entries.begin(), Entries.end(),
-            [](const TEntry& A, const TEntry& B) { return ListOrderLess(A.Name, B.Name); });
-  std::vector<std::string> Names;
-  Names.reserve(Entries.size());
-  for (const TEntry& E : Entries) Names.push_back(E.Name);
-  if (const auto Clash = FindCaseClash(Names)) {
-    Fail(1, "\"" + Clash->first + "\" and \"" + Clash->second +
-                "\" differ only in letter case: they are one file on Windows");
-  }
-  return Entries;
 }
 
 class TProgressBar {
@@ -209,118 +222,345 @@ class TProgressBar {
   void Show(uint64_t BytesDone, std::size_t FilesDone, const std::string& Name, bool Force) {
     if (!fShown) return;
     const auto Now = std::chrono::steady_clock::now();
-    if (!Force && Now - fLast < std::chrono::milliseconds(100)) return;
+    if (!Force && fDrawn && Now - fLast < std::chrono::milliseconds(100)) return;
     fLast = Now;
-    const std::string Line =
-        ProgressLine(BytesDone, fTotalBytes, FilesDone, fTotalFiles, Name, Width() - 1);
-    std::fprintf(stderr, "\r%s\x1b[K", Line.c_str());
-    std::fflush(stderr);
+    fDrawn = true;
+    const std::size_t Columns = TerminalColumns(TStandardStream::Err);
+    const std::size_t Width = std::max<std::size_t>(Columns, 20) - 1;
+    WriteText(TStandardStream::Err,
+              RedrawnLine(ProgressLine(BytesDone, fTotalBytes, FilesDone, fTotalFiles, Name, Width),
+                          Columns));
   }
 
+  // Takes the bar off the screen; the next Show draws it again.
   void Clear() {
-    if (!fShown) return;
-    std::fprintf(stderr, "\r\x1b[K");
-    std::fflush(stderr);
+    if (!fShown || !fDrawn) return;
+    WriteText(TStandardStream::Err, ClearedLine(TerminalColumns(TStandardStream::Err)));
+    fDrawn = false;
   }
 
  private:
-  static std::size_t Width() {
-    winsize Size{};
-    if (ioctl(STDERR_FILENO, TIOCGWINSZ, &Size) == 0 && Size.ws_col >= 20) return Size.ws_col;
-    return 80;
-  }
-
   bool fShown;
   uint64_t fTotalBytes;
   std::size_t fTotalFiles;
+  bool fDrawn = false;
   std::chrono::steady_clock::time_point fLast{};
 };
 
-// The digest text of one file, read in the library's chunks.
-std::string DigestOf(const TEntry& Entry, const THashType& Type, std::vector<uint8_t>& Buffer,
-                     TProgressBar& Bar, uint64_t& BytesDone, std::size_t FilesDone) {
-  const int File = open(Entry.Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (File < 0) Fail(1, "cannot open \"" + Entry.Path.string() + "\": " + std::strerror(errno));
+bool BarShown(const TOptions& Options) {
+  return Options.Progress == 1 || (Options.Progress == -1 && IsTerminal(TStandardStream::Err));
+}
+
+// What became of one file read through a hash component.
+struct TFileResult {
+  TInputFile::TOpen Open = TInputFile::TOpen::Missing;
+  bool ReadFailed = false;
+  std::string Error;   // why it could not be opened or read
+  std::string Digest;  // the digest text, when it was read to its end
+};
+
+// Reads Path in the library's chunks through a component of Type, adding
+// each read's bytes to BytesDone; OnRead, when given, runs after each read.
+TFileResult HashFile(const fs::path& Path, const THashType& Type, uint8_t* Buffer,
+                     std::atomic<uint64_t>& BytesDone, const std::function<void()>* OnRead) {
+  TFileResult Result;
+  TInputFile File;
+  Result.Open = File.Open(Path);
+  if (Result.Open != TInputFile::TOpen::Opened) {
+    Result.Error = File.Error();
+    return Result;
+  }
   std::unique_ptr<THashComponent> Hash = Type.Class->Create();
   Hash->Init();
-  while (true) {
-    const ssize_t Count = read(File, Buffer.data(), Buffer.size());
+  for (;;) {
+    const long long Count = File.Read(Buffer, kReadSize);
     if (Count < 0) {
-      if (errno == EINTR) continue;
-      const int Code = errno;
-      close(File);
-      Fail(1, "cannot read \"" + Entry.Path.string() + "\": " + std::strerror(Code));
+      Result.ReadFailed = true;
+      Result.Error = File.Error();
+      return Result;
     }
     if (Count == 0) break;
-    Hash->Update(Buffer.data(), static_cast<uint32_t>(Count));
-    BytesDone += static_cast<uint64_t>(Count);
-    Bar.Show(BytesDone, FilesDone, Entry.Name, false);
+    Hash->Update(Buffer, static_cast<uint32_t>(Count));
+    BytesDone.fetch_add(static_cast<uint64_t>(Count), std::memory_order_relaxed);
+    if (OnRead) (*OnRead)();
   }
-  close(File);
-  std::vector<uint8_t> Digest(static_cast<std::size_t>(Type.DigestBytes));
-  Hash->Final(Digest.data());
-  const std::u16string Text = RenderDigestText(Digest.data(), Digest.size());
-  return std::string(Text.begin(), Text.end());  // hexadecimal digits only
+  uint8_t Digest[kLargestDigestBytes];
+  Hash->Final(Digest);
+  const std::u16string Text = RenderDigestText(Digest, static_cast<std::size_t>(Type.DigestBytes));
+  Result.Digest.assign(Text.begin(), Text.end());  // hexadecimal digits only
+  return Result;
+}
+
+// Hashes every path on Jobs threads. InOrder hears of each result on the
+// calling thread in the paths' order, however the threads finish; when it
+// answers false, no further file is started and it hears of none. The bar
+// is drawn from the calling thread only, Names giving its current name.
+void HashAll(const std::vector<fs::path>& Paths, const std::vector<std::string>& Names,
+             const THashType& Type, unsigned Jobs, TProgressBar& Bar,
+             const std::function<bool(std::size_t, const TFileResult&)>& InOrder) {
+  const std::size_t Count = Paths.size();
+  std::vector<TFileResult> Results(Count);
+  const std::unique_ptr<std::atomic<bool>[]> Done(new std::atomic<bool>[Count]);
+  for (std::size_t I = 0; I < Count; ++I) Done[I].store(false, std::memory_order_relaxed);
+  std::atomic<std::size_t> Next{0};
+  std::atomic<bool> Stop{false};
+  std::atomic<uint64_t> BytesDone{0};
+  std::size_t Reported = 0;
+  bool Stopped = false;
+
+  const auto ShowBar = [&](bool Force) {
+    Bar.Show(BytesDone.load(std::memory_order_relaxed), Reported,
+             Reported < Count ? Names[Reported] : std::string(), Force);
+  };
+  const std::function<void()> Drain = [&] {
+    while (Reported < Count && Done[Reported].load(std::memory_order_acquire)) {
+      if (!Stopped && !InOrder(Reported, Results[Reported])) {
+        Stopped = true;
+        Stop.store(true);
+      }
+      ++Reported;
+      ShowBar(true);
+    }
+    ShowBar(false);
+  };
+  const auto Work = [&](const std::function<void()>* OnRead) {
+    std::vector<uint8_t> Buffer(kReadSize);
+    while (!Stop.load()) {
+      const std::size_t I = Next.fetch_add(1);
+      if (I >= Count) return;
+      Results[I] = HashFile(Paths[I], Type, Buffer.data(), BytesDone, OnRead);
+      Done[I].store(true, std::memory_order_release);
+      if (OnRead) Drain();
+    }
+  };
+
+  ShowBar(true);
+  const unsigned Threads = static_cast<unsigned>(std::min<std::size_t>(Jobs, Count));
+  if (Threads <= 1) {
+    const std::function<void()> OnRead = [&] { ShowBar(false); };
+    Work(&OnRead);
+  } else {
+    RunOnThreads(
+        Threads, [&] { Work(nullptr); }, Drain);
+  }
+  Drain();
+  Bar.Show(BytesDone.load(), Reported, "", true);
+  Bar.Clear();
+}
+
+struct TEntry {
+  std::string Name;  // as the list carries it
+  fs::path Path;
+  uint64_t Size;
+};
+
+// Every file below Folder, in list order, the list file itself left out.
+std::vector<TEntry> CollectFiles(const fs::path& Folder, const std::string& Output) {
+  std::error_code Error;
+  if (!fs::is_directory(Folder, Error)) Fail(1, Quoted(Folder) + " is not a folder");
+
+  // The list may already exist from an earlier run; it is compared by
+  // identity, so any spelling of its path is recognised.
+  const fs::path OutputPath = PathFromUtf8(Output);
+  const bool OutputExists = !Output.empty() && fs::exists(OutputPath, Error);
+
+  std::vector<TEntry> Entries;
+  fs::recursive_directory_iterator It(Folder, fs::directory_options::none, Error);
+  if (Error) Fail(1, "cannot read " + Quoted(Folder) + ": " + Error.message());
+  for (; It != fs::recursive_directory_iterator(); It.increment(Error)) {
+    if (Error) break;
+    const fs::directory_entry& Entry = *It;
+    const std::string Relative = Utf8FromPath(Entry.path().lexically_relative(Folder));
+#ifdef _WIN32
+    std::string Generic = Relative;
+    std::replace(Generic.begin(), Generic.end(), '\\', '/');
+#else
+    const std::string& Generic = Relative;
+#endif
+    const fs::file_status Link = Entry.symlink_status(Error);
+    if (fs::is_directory(Link)) continue;
+    const fs::file_status Target = Entry.status(Error);
+    if (fs::is_directory(Target)) {
+      Say("warning: " + Quoted(Generic) + " links to a folder, which is not followed");
+      continue;
+    }
+    if (!fs::is_regular_file(Target)) {
+      Fail(1, Quoted(Generic) + " is neither a file nor a folder" +
+                  (fs::is_symlink(Link) ? " (a link whose target is missing?)" : ""));
+    }
+    if (OutputExists && fs::equivalent(Entry.path(), OutputPath, Error)) continue;
+
+    TListName Name = ListNameOf(Generic);
+    if (!Name.Problem.empty()) Fail(1, "the name " + Quoted(Generic) + " " + Name.Problem);
+    const uint64_t Size = Entry.file_size(Error);
+    if (Error) Fail(1, "cannot read " + Quoted(Generic) + ": " + Error.message());
+    Entries.push_back({std::move(Name.Text), Entry.path(), Size});
+  }
+  if (Error) Fail(1, "cannot read below " + Quoted(Folder) + ": " + Error.message());
+
+  std::sort(Entries.begin(), Entries.end(),
+            [](const TEntry& A, const TEntry& B) { return ListOrderLess(A.Name, B.Name); });
+  std::vector<std::string> Names;
+  Names.reserve(Entries.size());
+  for (const TEntry& E : Entries) Names.push_back(E.Name);
+  if (const auto Clash = FindCaseClash(Names)) {
+    Fail(1, Quoted(Clash->first) + " and " + Quoted(Clash->second) +
+                " differ only in letter case: they are one file on Windows");
+  }
+  return Entries;
 }
 
 void WriteList(const std::string& Output, const std::string& Bytes) {
   if (Output.empty()) {
-    std::cout.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-    std::cout.flush();
-    if (!std::cout) Fail(1, "cannot write to standard output");
+    if (!WriteText(TStandardStream::Out, Bytes)) Fail(1, "cannot write to standard output");
     return;
   }
   // Written beside its place and renamed, so a failed run leaves no half
   // list behind and an earlier list stays whole until the new one is ready.
-  const std::string Temporary = Output + ".part";
+  const fs::path Final = PathFromUtf8(Output);
+  const fs::path Temporary = PathFromUtf8(Output + ".part");
   {
     std::ofstream File(Temporary, std::ios::binary | std::ios::trunc);
     File.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
     File.close();
     if (!File) {
-      std::remove(Temporary.c_str());
-      Fail(1, "cannot write \"" + Output + "\"");
+      std::error_code Ignored;
+      fs::remove(Temporary, Ignored);
+      Fail(1, "cannot write " + Quoted(Output));
     }
   }
-  if (std::rename(Temporary.c_str(), Output.c_str()) != 0) {
-    const int Code = errno;
-    std::remove(Temporary.c_str());
-    Fail(1, "cannot write \"" + Output + "\": " + std::strerror(Code));
+  std::error_code Error;
+  fs::rename(Temporary, Final, Error);
+  if (Error) {
+    std::error_code Ignored;
+    fs::remove(Temporary, Ignored);
+    Fail(1, "cannot write " + Quoted(Output) + ": " + Error.message());
   }
+}
+
+int MakeList(const TOptions& Options) {
+  const THashType* Type = FindHashType(Options.Algorithm->Code);
+  const std::vector<TEntry> Entries = CollectFiles(PathFromUtf8(Options.Folder), Options.Output);
+  uint64_t TotalBytes = 0;
+  std::vector<fs::path> Paths;
+  std::vector<std::string> Names;
+  for (const TEntry& E : Entries) {
+    TotalBytes += E.Size;
+    Paths.push_back(E.Path);
+    Names.push_back(E.Name);
+  }
+  const bool Gnu = Options.Format == TListFormat::Gnu;
+  std::string Lines;
+  for (const std::string& Comment : Options.Comments) {
+    Lines += Gnu ? GnuCommentLine(Comment) : CommentLine(Comment);
+  }
+
+  TProgressBar Bar(BarShown(Options), TotalBytes, Entries.size());
+  std::string Failure;
+  HashAll(Paths, Names, *Type, Options.Jobs, Bar, [&](std::size_t I, const TFileResult& Result) {
+    if (Result.Open != TInputFile::TOpen::Opened || Result.ReadFailed) {
+      Failure = std::string(Result.ReadFailed ? "cannot read " : "cannot open ") +
+                Quoted(Entries[I].Path) + ": " + Result.Error;
+      return false;
+    }
+    Lines += Gnu ? GnuListLine(Result.Digest, Entries[I].Name)
+                 : ListLine(Result.Digest, Entries[I].Name);
+    return true;
+  });
+  if (!Failure.empty()) Fail(1, Failure);
+
+  WriteList(Options.Output, Gnu ? Lines : ListBytes(Lines));
+  if (!Options.Quiet) {
+    std::string Summary =
+        std::to_string(Entries.size()) + (Entries.size() == 1 ? " file, " : " files, ") +
+        std::to_string(TotalBytes) + " bytes, " + std::string(Options.Algorithm->Title);
+    if (!Options.Output.empty()) Summary += " -> " + Options.Output;
+    Say(Summary);
+  }
+  return 0;
+}
+
+int CheckList(const TOptions& Options) {
+  const fs::path ListPath = PathFromUtf8(Options.CheckList);
+  std::ifstream File(ListPath, std::ios::binary);
+  std::string Bytes;
+  if (File) {
+    Bytes.assign(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+  }
+  std::error_code Error;
+  if (!File || fs::is_directory(ListPath, Error)) {
+    Fail(2, "cannot read the list " + Quoted(Options.CheckList));
+  }
+  File.close();
+
+  // The library's rules: the extension chooses the algorithm, and a list
+  // without one of the four names no file.
+  const THashTypeRow* Row = AlgorithmByListName(Options.CheckList);
+  std::vector<TFileRec> Entries;
+  if (Row) {
+    Entries = ParseListLines(ListLinesFromBytes(reinterpret_cast<const uint8_t*>(Bytes.data()),
+                                                Bytes.size(), DecodeListWithPlatform),
+                             static_cast<std::size_t>(Row->TextLength));
+  } else {
+    Say("warning: the library reads a list by its extension, and " + Quoted(Options.CheckList) +
+        " has none of .md5, .sha1, .sha256 and .sha512");
+  }
+
+  fs::path Base = Options.Base.empty() ? ListPath.parent_path() : PathFromUtf8(Options.Base);
+  if (Base.empty()) Base = ".";
+  std::vector<fs::path> Paths;
+  std::vector<std::string> Names;
+  uint64_t TotalBytes = 0;
+  for (const TFileRec& Entry : Entries) {
+    Paths.push_back(EntryPath(Base, Entry.FilePath));
+    Names.push_back(EncodeUtf8(Entry.FilePath));
+    const uint64_t Size = fs::file_size(Paths.back(), Error);
+    if (!Error) TotalBytes += Size;
+  }
+
+  TCheckCounts Counts;
+  TProgressBar Bar(BarShown(Options), TotalBytes, Entries.size());
+  bool Written = true;
+  if (Row) {
+    HashAll(Paths, Names, *FindHashType(Row->Code), Options.Jobs, Bar,
+            [&](std::size_t I, const TFileResult& Result) {
+              TCheckOutcome Outcome = TCheckOutcome::Unreadable;
+              if (Result.Open == TInputFile::TOpen::Missing) {
+                Outcome = TCheckOutcome::Missing;
+              } else if (Result.Open == TInputFile::TOpen::Opened && !Result.ReadFailed) {
+                const std::u16string Digest(Result.Digest.begin(), Result.Digest.end());
+                Outcome = SameDigestText(Digest, Entries[I].FileHash) ? TCheckOutcome::Ok
+                                                                      : TCheckOutcome::Failed;
+              }
+              Counts.Add(Outcome);
+              Bar.Clear();
+              Written = WriteText(TStandardStream::Out, CheckLine(Names[I], Outcome)) && Written;
+              return true;
+            });
+  }
+  if (!Written) Fail(1, "cannot write to standard output");
+  if (!Options.Quiet) Say(CheckSummary(Counts));
+  return CheckExitStatus(Counts);
+}
+
+int Run(const TArguments& Arguments) {
+  const TOptions Options = ParseArguments(Arguments);
+  return Options.CheckList.empty() ? MakeList(Options) : CheckList(Options);
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
-  const TOptions Options = ParseArguments(argc, argv);
-  const THashType* Type = FindHashType(Options.Algorithm->Code);
-  if (!Type) Fail(1, "internal: no component for the algorithm");
-
-  const std::vector<TEntry> Entries = CollectFiles(Options.Folder, Options.Output);
-  uint64_t TotalBytes = 0;
-  for (const TEntry& E : Entries) TotalBytes += E.Size;
-
-  const bool Shown = Options.Progress == 1 || (Options.Progress == -1 && isatty(STDERR_FILENO));
-  TProgressBar Bar(Shown, TotalBytes, Entries.size());
-
-  std::string Lines;
-  for (const std::string& Comment : Options.Comments) Lines += CommentLine(Comment);
-  std::vector<uint8_t> Buffer(kReadSize);
-  uint64_t BytesDone = 0;
-  for (std::size_t I = 0; I < Entries.size(); ++I) {
-    Bar.Show(BytesDone, I, Entries[I].Name, true);
-    Lines += ListLine(DigestOf(Entries[I], *Type, Buffer, Bar, BytesDone, I), Entries[I].Name);
+#ifdef _WIN32
+// The command line in UTF-16, so that a name in any alphabet arrives whole,
+// not through the ANSI code page.
+int wmain(int argc, wchar_t** argv) {
+  TArguments Arguments;
+  for (int I = 1; I < argc; ++I) {
+    const std::wstring_view Argument(argv[I]);
+    Arguments.push_back(EncodeUtf8(std::u16string(Argument.begin(), Argument.end())));
   }
-  Bar.Show(BytesDone, Entries.size(), "", true);
-  Bar.Clear();
-
-  WriteList(Options.Output, ListBytes(Lines));
-  if (!Options.Quiet) {
-    std::cerr << "quorvik-list: " << Entries.size()
-              << (Entries.size() == 1 ? " file, " : " files, ") << BytesDone << " bytes, "
-              << Options.Algorithm->Title;
-    if (!Options.Output.empty()) std::cerr << " -> " << Options.Output;
-    std::cerr << "\n";
-  }
-  return 0;
+  return Run(Arguments);
 }
+#else
+int main(int argc, char** argv) { return Run(TArguments(argv + 1, argv + argc)); }
+#endif

@@ -22,6 +22,33 @@ void AppendCodePoint(std::string& Text, uint32_t Code) {
   }
 }
 
+// The value of the sequence of Length bytes at Text[At], already checked.
+uint32_t CodePointAt(std::string_view Text, std::size_t At, std::size_t Length) {
+  const uint8_t Lead = static_cast<uint8_t>(Text[At]);
+  uint32_t Code = Length == 1 ? Lead : Lead & (0x7F >> Length);
+  for (std::size_t I = 1; I < Length; ++I) {
+    Code = Code << 6 | (static_cast<uint8_t>(Text[At + I]) & 0x3F);
+  }
+  return Code;
+}
+
+void AppendUtf16(std::u16string& Text, uint32_t Code) {
+  if (Code >= 0x10000) {
+    Code -= 0x10000;
+    Text.push_back(static_cast<char16_t>(0xD800 | Code >> 10));
+    Text.push_back(static_cast<char16_t>(0xDC00 | (Code & 0x3FF)));
+  } else {
+    Text.push_back(static_cast<char16_t>(Code));
+  }
+}
+
+// ED A0..BF 80..BF: the form of U+D800..DFFF that strict UTF-8 refuses.
+bool IsEncodedSurrogate(std::string_view Text, std::size_t At) {
+  return Text.size() - At >= 3 && static_cast<uint8_t>(Text[At]) == 0xED &&
+         (static_cast<uint8_t>(Text[At + 1]) & 0xE0) == 0xA0 &&
+         IsContinuation(static_cast<uint8_t>(Text[At + 2]));
+}
+
 }  // namespace
 
 std::size_t Utf8SequenceLength(std::string_view Text, std::size_t At) {
@@ -59,19 +86,27 @@ std::u16string DecodeStrictUtf8(std::string_view Text) {
   for (std::size_t At = 0; At < Text.size();) {
     const std::size_t Length = Utf8SequenceLength(Text, At);
     if (Length == 0) return {};
-    const uint8_t Lead = static_cast<uint8_t>(Text[At]);
-    uint32_t Code = Length == 1 ? Lead : Lead & (0x7F >> Length);
-    for (std::size_t I = 1; I < Length; ++I) {
-      Code = Code << 6 | (static_cast<uint8_t>(Text[At + I]) & 0x3F);
-    }
-    if (Code >= 0x10000) {
-      Code -= 0x10000;
-      Result.push_back(static_cast<char16_t>(0xD800 | Code >> 10));
-      Result.push_back(static_cast<char16_t>(0xDC00 | (Code & 0x3FF)));
-    } else {
-      Result.push_back(static_cast<char16_t>(Code));
-    }
+    AppendUtf16(Result, CodePointAt(Text, At, Length));
     At += Length;
+  }
+  return Result;
+}
+
+std::u16string DecodeUtf8Leniently(std::string_view Text) {
+  std::u16string Result;
+  Result.reserve(Text.size());
+  for (std::size_t At = 0; At < Text.size();) {
+    const std::size_t Length = Utf8SequenceLength(Text, At);
+    if (Length != 0) {
+      AppendUtf16(Result, CodePointAt(Text, At, Length));
+      At += Length;
+    } else if (IsEncodedSurrogate(Text, At)) {
+      Result.push_back(static_cast<char16_t>(CodePointAt(Text, At, 3)));
+      At += 3;
+    } else {
+      Result.push_back(u'\uFFFD');
+      ++At;
+    }
   }
   return Result;
 }

@@ -18,6 +18,11 @@ std::size_t Utf8SequenceLength(std::string_view Text, std::size_t At);
 std::u16string DecodeStrictUtf8(const uint8_t* Bytes, std::size_t Size);
 std::u16string DecodeStrictUtf8(std::string_view Text);
 
+// As DecodeStrictUtf8, but for text that must be shown or used whatever it
+// holds: the three bytes that EncodeUtf8 writes for a lone surrogate give
+// that surrogate back, and any other ill-formed byte gives U+FFFD.
+std::u16string DecodeUtf8Leniently(std::string_view Text);
+
 // The UTF-8 form of a UTF-16 text. A surrogate without its partner (Windows
 // names may hold one) is written as the three bytes of its own value, which
 // no strict reader accepts: such a name is kept apart, not silently changed.

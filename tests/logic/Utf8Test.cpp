@@ -81,7 +81,19 @@ TEST(Utf8, EncodesALoneSurrogateSoThatNoStrictReaderTakesIt) {
   for (const TCase& Case : Cases) {
     EXPECT_EQ(EncodeUtf8(Case.Text), Case.Bytes);
     EXPECT_EQ(DecodeStrictUtf8(Case.Bytes), u"");
+    // Shown or used as a path, it is the same name again.
+    EXPECT_EQ(DecodeUtf8Leniently(Case.Bytes), Case.Text);
   }
+}
+
+TEST(Utf8, DecodesLenientlyWithAReplacementForEachIllFormedByte) {
+  EXPECT_EQ(DecodeUtf8Leniently("caf\xC3\xA9 \xF0\x9F\x98\x80"), u"caf\u00E9 \U0001F600");
+  EXPECT_EQ(DecodeUtf8Leniently("a\xFF"
+                                "b\xC0\xAF"
+                                "c\xE2\x82"),
+            u"a\uFFFD"
+            u"b\uFFFD\uFFFD"
+            u"c\uFFFD\uFFFD");
 }
 
 }  // namespace

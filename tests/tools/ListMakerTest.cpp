@@ -132,6 +132,41 @@ TEST(ListText, WhatTheMakerWritesTheLibraryReadsBackAsTheSameEntries) {
   }
 }
 
+TEST(GnuList, LinesAreLowercaseDigestTwoBlanksSlashNameLf) {
+  EXPECT_EQ(GnuListLine("900150983CD24FB0D6963F7D28E17F72", "docs\\sub\\abc.txt"),
+            "900150983cd24fb0d6963f7d28e17f72  docs/sub/abc.txt\n");
+  EXPECT_EQ(GnuListLine("AB", " blank\\caf\xC3\xA9"), "ab   blank/caf\xC3\xA9\n");
+  EXPECT_EQ(GnuCommentLine("made for 1.0"), "# made for 1.0\n");
+}
+
+TEST(CheckMode, LinesSummaryAndExitStatus) {
+  EXPECT_EQ(CheckLine("sub\\a.txt", TCheckOutcome::Ok), "sub\\a.txt: OK\n");
+  EXPECT_EQ(CheckLine("b", TCheckOutcome::Failed), "b: FAILED\n");
+  EXPECT_EQ(CheckLine("c", TCheckOutcome::Missing), "c: MISSING\n");
+  EXPECT_EQ(CheckLine("d", TCheckOutcome::Unreadable), "d: UNREADABLE\n");
+
+  struct TCase {
+    std::vector<TCheckOutcome> Outcomes;
+    const char* Summary;
+    int Status;
+  };
+  using O = TCheckOutcome;
+  const TCase Cases[] = {
+      {{}, "the list names no file", 1},
+      {{O::Ok}, "1 file: 1 OK, 0 FAILED, 0 MISSING, 0 UNREADABLE", 0},
+      {{O::Ok, O::Ok, O::Ok}, "3 files: 3 OK, 0 FAILED, 0 MISSING, 0 UNREADABLE", 0},
+      {{O::Ok, O::Failed}, "2 files: 1 OK, 1 FAILED, 0 MISSING, 0 UNREADABLE", 1},
+      {{O::Missing, O::Ok}, "2 files: 1 OK, 0 FAILED, 1 MISSING, 0 UNREADABLE", 1},
+      {{O::Unreadable}, "1 file: 0 OK, 0 FAILED, 0 MISSING, 1 UNREADABLE", 1},
+  };
+  for (const TCase& Case : Cases) {
+    TCheckCounts Counts;
+    for (const TCheckOutcome Outcome : Case.Outcomes) Counts.Add(Outcome);
+    EXPECT_EQ(CheckSummary(Counts), Case.Summary);
+    EXPECT_EQ(CheckExitStatus(Counts), Case.Status) << Case.Summary;
+  }
+}
+
 TEST(ProgressLine, StaysWithinTheWidthAndShortensTheNameFromTheLeft) {
   const std::string Long = "very/long/folder/name/\xC3\xA9t\xC3\xA9/and/a/file-name.bin";
   for (std::size_t Width = 1; Width <= 120; ++Width) {

@@ -1,0 +1,143 @@
+#include <fcntl.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
+
+#include "Platform.h"
+#include "Utf8.h"
+
+namespace {
+
+int Descriptor(TStandardStream Stream) {
+  return Stream == TStandardStream::Out ? STDOUT_FILENO : STDERR_FILENO;
+}
+
+}  // namespace
+
+std::filesystem::path PathFromUtf8(std::string_view Text) {
+  return std::filesystem::path(std::string(Text));
+}
+
+std::string Utf8FromPath(const std::filesystem::path& Path) { return Path.string(); }
+
+std::filesystem::path EntryPath(const std::filesystem::path& Base, std::u16string_view FilePath) {
+  std::string Name = EncodeUtf8(FilePath);
+  std::replace(Name.begin(), Name.end(), '\\', '/');
+  return std::filesystem::path(Base.native() + "/" + Name);
+}
+
+std::u16string DecodeListWithPlatform(TListEncoding Encoding, const uint8_t* Bytes,
+                                      std::size_t Size) {
+  return DecodePortably(Encoding, Bytes, Size);
+}
+
+bool WriteText(TStandardStream Stream, std::string_view Text) {
+  const int File = Descriptor(Stream);
+  while (!Text.empty()) {
+    const ssize_t Written = write(File, Text.data(), Text.size());
+    if (Written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    Text.remove_prefix(static_cast<std::size_t>(Written));
+  }
+  return true;
+}
+
+bool IsTerminal(TStandardStream Stream) { return isatty(Descriptor(Stream)) == 1; }
+
+std::size_t TerminalColumns(TStandardStream Stream) {
+  winsize Size{};
+  if (ioctl(Descriptor(Stream), TIOCGWINSZ, &Size) == 0 && Size.ws_col > 0) return Size.ws_col;
+  return 80;
+}
+
+std::string RedrawnLine(std::string_view Line, std::size_t) {
+  std::string Text = "\r";
+  Text += Line;
+  Text += "\x1b[K";
+  return Text;
+}
+
+std::string ClearedLine(std::size_t) { return "\r\x1b[K"; }
+
+TInputFile::~TInputFile() {
+  if (fHandle >= 0) close(static_cast<int>(fHandle));
+}
+
+TInputFile::TOpen TInputFile::Open(const std::filesystem::path& Path) {
+  // A FIFO or a device would block or never end: only regular files are
+  // opened, as the library opens only disk files.
+  struct stat Status;
+  if (stat(Path.c_str(), &Status) != 0) {
+    fError = std::strerror(errno);
+    return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP
+               ? TOpen::Missing
+               : TOpen::Unreadable;
+  }
+  if (S_ISDIR(Status.st_mode)) return TOpen::Missing;
+  if (!S_ISREG(Status.st_mode)) {
+    fError = "not a regular file";
+    return TOpen::Unreadable;
+  }
+  const int File = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (File < 0) {
+    fError = std::strerror(errno);
+    return errno == ENOENT ? TOpen::Missing : TOpen::Unreadable;
+  }
+  fHandle = File;
+  return TOpen::Opened;
+}
+
+long long TInputFile::Read(uint8_t* Buffer, std::size_t Size) {
+  for (;;) {
+    const ssize_t Count = read(static_cast<int>(fHandle), Buffer, Size);
+    if (Count >= 0) return Count;
+    if (errno == EINTR) continue;
+    fError = std::strerror(errno);
+    return -1;
+  }
+}
+
+unsigned CoreCount() {
+  const unsigned Count = std::thread::hardware_concurrency();
+  return Count == 0 ? 1 : Count;
+}
+
+void SleepMilliseconds(unsigned Milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
+}
+
+void RunOnThreads(unsigned Count, const std::function<void()>& Work,
+                  const std::function<void()>& WhileWaiting) {
+  std::mutex Lock;
+  std::condition_variable Ended;
+  unsigned Running = Count;
+  std::vector<std::thread> Threads;
+  Threads.reserve(Count);
+  for (unsigned I = 0; I < Count; ++I) {
+    Threads.emplace_back([&] {
+      Work();
+      const std::lock_guard<std::mutex> Guard(Lock);
+      if (--Running == 0) Ended.notify_one();
+    });
+  }
+  std::unique_lock<std::mutex> Guard(Lock);
+  // Woken at once when the last one ends, so that waiting adds nothing to
+  // the run's time.
+  while (!Ended.wait_for(Guard, std::chrono::milliseconds(50), [&] { return Running == 0; })) {
+    Guard.unlock();
+    WhileWaiting();
+    Guard.lock();
+  }
+  Guard.unlock();
+  for (std::thread& Thread : Threads) Thread.join();
+}

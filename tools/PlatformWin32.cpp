@@ -1,0 +1,199 @@
+#include <windows.h>
+
+#include "PathNames.h"
+#include "Platform.h"
+#include "Utf8.h"
+
+namespace {
+
+HANDLE Handle(TStandardStream Stream) {
+  return GetStdHandle(Stream == TStandardStream::Out ? STD_OUTPUT_HANDLE : STD_ERROR_HANDLE);
+}
+
+bool IsConsole(HANDLE Output) {
+  DWORD Mode;
+  return GetConsoleMode(Output, &Mode) != 0;
+}
+
+std::wstring Wide(std::u16string_view Text) { return std::wstring(Text.begin(), Text.end()); }
+
+std::string MessageOf(DWORD Code) {
+  wchar_t* Text = nullptr;
+  const DWORD Length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, Code, 0, reinterpret_cast<wchar_t*>(&Text), 0, nullptr);
+  std::u16string Message(Text, Text + Length);
+  LocalFree(Text);
+  while (!Message.empty() && (Message.back() == u'\n' || Message.back() == u'\r' ||
+                              Message.back() == u' ' || Message.back() == u'.')) {
+    Message.pop_back();
+  }
+  if (Message.empty()) return "Windows error " + std::to_string(Code);
+  return EncodeUtf8(Message);
+}
+
+}  // namespace
+
+std::filesystem::path PathFromUtf8(std::string_view Text) {
+  return std::filesystem::path(Wide(DecodeUtf8Leniently(Text)));
+}
+
+std::string Utf8FromPath(const std::filesystem::path& Path) {
+  const std::wstring& Native = Path.native();
+  return EncodeUtf8(std::u16string(Native.begin(), Native.end()));
+}
+
+std::filesystem::path EntryPath(const std::filesystem::path& Base, std::u16string_view FilePath) {
+  const std::wstring& Native = Base.native();
+  return std::filesystem::path(
+      Wide(EntryFullPath(std::u16string(Native.begin(), Native.end()), FilePath)));
+}
+
+std::u16string DecodeListWithPlatform(TListEncoding Encoding, const uint8_t* Bytes,
+                                      std::size_t Size) {
+  if (Encoding == TListEncoding::Utf8) return DecodeStrictUtf8(Bytes, Size);
+  // The ANSI code page with no flags never fails, as the library reads it.
+  const char* Text = reinterpret_cast<const char*>(Bytes);
+  const int Length = MultiByteToWideChar(CP_ACP, 0, Text, static_cast<int>(Size), nullptr, 0);
+  if (Length <= 0) return {};
+  std::wstring Result(static_cast<std::size_t>(Length), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, Text, static_cast<int>(Size), Result.data(), Length);
+  return std::u16string(Result.begin(), Result.end());
+}
+
+bool WriteText(TStandardStream Stream, std::string_view Text) {
+  const HANDLE Output = Handle(Stream);
+  if (IsConsole(Output)) {
+    // A console shows characters, whatever its code page: any name appears
+    // as it is.
+    const std::u16string Characters = DecodeUtf8Leniently(Text);
+    DWORD Written = 0;
+    return WriteConsoleW(Output, Characters.data(), static_cast<DWORD>(Characters.size()), &Written,
+                         nullptr) != 0;
+  }
+  while (!Text.empty()) {
+    DWORD Written = 0;
+    if (!WriteFile(Output, Text.data(), static_cast<DWORD>(Text.size()), &Written, nullptr)) {
+      return false;
+    }
+    Text.remove_prefix(Written);
+  }
+  return true;
+}
+
+bool IsTerminal(TStandardStream Stream) { return IsConsole(Handle(Stream)); }
+
+std::size_t TerminalColumns(TStandardStream Stream) {
+  CONSOLE_SCREEN_BUFFER_INFO Info;
+  if (GetConsoleScreenBufferInfo(Handle(Stream), &Info)) {
+    const int Columns = Info.srWindow.Right - Info.srWindow.Left + 1;
+    if (Columns > 0) return static_cast<std::size_t>(Columns);
+  }
+  return 80;
+}
+
+// A console without the terminal's controls (every one before Windows 10,
+// and Windows 10's unless asked for them) knows the carriage return but not
+// "clear to the end of the line": the line is filled with blanks instead.
+// One column is left free, since writing the last one moves the cursor to
+// the next line.
+std::string RedrawnLine(std::string_view Line, std::size_t Columns) {
+  std::string Text = "\r";
+  Text += Line;
+  std::size_t Used = 0;
+  for (const char C : Line) Used += (static_cast<unsigned char>(C) & 0xC0) != 0x80;
+  if (Used + 1 < Columns) Text.append(Columns - 1 - Used, ' ');
+  return Text;
+}
+
+std::string ClearedLine(std::size_t Columns) {
+  std::string Text = "\r";
+  Text.append(Columns > 1 ? Columns - 1 : 0, ' ');
+  Text += '\r';
+  return Text;
+}
+
+TInputFile::~TInputFile() {
+  if (fHandle != -1) CloseHandle(reinterpret_cast<HANDLE>(fHandle));
+}
+
+TInputFile::TOpen TInputFile::Open(const std::filesystem::path& Path) {
+  const HANDLE File = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (File == INVALID_HANDLE_VALUE) {
+    const DWORD Code = GetLastError();
+    fError = MessageOf(Code);
+    if (Code == ERROR_FILE_NOT_FOUND || Code == ERROR_PATH_NOT_FOUND ||
+        Code == ERROR_INVALID_NAME || Code == ERROR_BAD_PATHNAME) {
+      return TOpen::Missing;
+    }
+    // A folder cannot be opened without backup semantics: it is no file.
+    const DWORD Attributes = GetFileAttributesW(Path.c_str());
+    if (Attributes != INVALID_FILE_ATTRIBUTES && (Attributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return TOpen::Missing;
+    }
+    return TOpen::Unreadable;
+  }
+  fHandle = reinterpret_cast<intptr_t>(File);
+  // A device, a pipe or a console would block or never end: only disk files
+  // are read, as the library reads only them.
+  if (GetFileType(File) != FILE_TYPE_DISK) {
+    fError = "not a file on a disk";
+    return TOpen::Unreadable;
+  }
+  return TOpen::Opened;
+}
+
+long long TInputFile::Read(uint8_t* Buffer, std::size_t Size) {
+  DWORD Count = 0;
+  if (!ReadFile(reinterpret_cast<HANDLE>(fHandle), Buffer, static_cast<DWORD>(Size), &Count,
+                nullptr)) {
+    fError = MessageOf(GetLastError());
+    return -1;
+  }
+  return Count;
+}
+
+unsigned CoreCount() {
+  SYSTEM_INFO Info;
+  GetSystemInfo(&Info);
+  return Info.dwNumberOfProcessors == 0 ? 1 : Info.dwNumberOfProcessors;
+}
+
+void SleepMilliseconds(unsigned Milliseconds) { Sleep(Milliseconds); }
+
+namespace {
+
+DWORD WINAPI RunWork(void* Work) {
+  (*static_cast<const std::function<void()>*>(Work))();
+  return 0;
+}
+
+}  // namespace
+
+// Threads of the system's own: the compiler's thread library for Windows
+// is not there in every MinGW build, and a static program should need none.
+void RunOnThreads(unsigned Count, const std::function<void()>& Work,
+                  const std::function<void()>& WhileWaiting) {
+  std::vector<HANDLE> Threads;
+  for (unsigned I = 0; I < Count; ++I) {
+    HANDLE Thread =
+        CreateThread(nullptr, 0, RunWork, const_cast<std::function<void()>*>(&Work), 0, nullptr);
+    // Without a thread of its own the work still gets done, on this one.
+    if (Thread == nullptr) {
+      if (Threads.empty()) Work();
+      break;
+    }
+    Threads.push_back(Thread);
+  }
+  for (std::size_t Done = 0; Done < Threads.size();) {
+    const std::size_t Batch = std::min<std::size_t>(Threads.size() - Done, MAXIMUM_WAIT_OBJECTS);
+    if (WaitForMultipleObjects(static_cast<DWORD>(Batch), Threads.data() + Done, TRUE, 50) ==
+        WAIT_TIMEOUT) {
+      WhileWaiting();
+      continue;
+    }
+    Done += Batch;
+  }
+  for (HANDLE Thread : Threads) CloseHandle(Thread);
+}
