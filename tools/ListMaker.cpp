@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "DeviceNames.h"
 #include "PathNames.h"
 #include "Utf8.h"
 
@@ -58,6 +59,9 @@ std::string ProblemWith(std::string_view Component, bool Last) {
     if (Length == 0) return "is not valid UTF-8";
     I += Length;
   }
+  std::u16string Wide;  // byte by byte: the device names are ASCII
+  for (const char C : Component) Wide += static_cast<char16_t>(static_cast<unsigned char>(C));
+  if (IsReservedDeviceName(Wide)) return "is a device's name on Windows, where it holds no file";
   // Windows drops a trailing blank or full stop from a name, and the library
   // trims blanks at the end of a line.
   const char End = Component.back();
@@ -187,6 +191,16 @@ std::string GnuCommentLine(std::string_view Text) {
   Line += Text;
   Line += '\n';
   return Line;
+}
+
+bool NamesADevice(std::u16string_view FilePath) {
+  std::size_t Start = 0;
+  for (;;) {
+    const std::size_t End = FilePath.find_first_of(u"\\/", Start);
+    if (IsReservedDeviceName(FilePath.substr(Start, End - Start))) return true;
+    if (End == std::u16string_view::npos) return false;
+    Start = End + 1;
+  }
 }
 
 std::string CheckLine(std::string_view Name, TCheckOutcome Outcome) {

@@ -70,6 +70,10 @@ std::string GnuCommentLine(std::string_view Text);
 // read to its end).
 enum class TCheckOutcome { Ok, Failed, Missing, Unreadable };
 std::string CheckLine(std::string_view Name, TCheckOutcome Outcome);
+// Whether a list's name has a part that Windows takes for a device (see
+// DeviceNames.h): the library counts such a file as missing without
+// opening it, and so does the check mode, on both systems.
+bool NamesADevice(std::u16string_view FilePath);
 
 struct TCheckCounts {
   std::size_t Ok = 0, Failed = 0, Missing = 0, Unreadable = 0;

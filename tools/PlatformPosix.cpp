@@ -74,6 +74,7 @@ TInputFile::~TInputFile() {
 }
 
 TInputFile::TOpen TInputFile::Open(const std::filesystem::path& Path) {
+  if (Path.empty()) return TOpen::Missing;
   // A FIFO or a device would block or never end: only regular files are
   // opened, as the library opens only disk files.
   struct stat Status;

@@ -118,6 +118,7 @@ TInputFile::~TInputFile() {
 }
 
 TInputFile::TOpen TInputFile::Open(const std::filesystem::path& Path) {
+  if (Path.empty()) return TOpen::Missing;
   const HANDLE File = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                   OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (File == INVALID_HANDLE_VALUE) {

@@ -512,7 +512,9 @@ int CheckList(const TOptions& Options) {
   std::vector<std::string> Names;
   uint64_t TotalBytes = 0;
   for (const TFileRec& Entry : Entries) {
-    Paths.push_back(EntryPath(Base, Entry.FilePath));
+    // A device's name stands for a file that is not there: the path names
+    // nothing, so it is never opened.
+    Paths.push_back(NamesADevice(Entry.FilePath) ? fs::path() : EntryPath(Base, Entry.FilePath));
     Names.push_back(EncodeUtf8(Entry.FilePath));
     const uint64_t Size = fs::file_size(Paths.back(), Error);
     if (!Error) TotalBytes += Size;

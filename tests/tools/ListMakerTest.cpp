@@ -41,6 +41,11 @@ TEST(ListNameOf, FormsBackslashNamesAndRefusesWhatWindowsCannotHold) {
       {"overlong\xC0\xAF", nullptr},
       {"surrogate\xED\xA0\x80", nullptr},
       {"cut\xE2\x82", nullptr},
+      {"con", nullptr},
+      {"sub/NUL.txt", nullptr},
+      {"lpt9/x", nullptr},
+      {"CONOUT$", nullptr},
+      {"console/com10", "console\\com10"},
   };
   for (const TNameCase& Case : Cases) {
     const TListName Name = ListNameOf(Case.Relative);
@@ -165,6 +170,14 @@ TEST(CheckMode, LinesSummaryAndExitStatus) {
     EXPECT_EQ(CheckSummary(Counts), Case.Summary);
     EXPECT_EQ(CheckExitStatus(Counts), Case.Status) << Case.Summary;
   }
+}
+
+TEST(CheckMode, AnyPartThatNamesADeviceMakesTheNameADevices) {
+  EXPECT_TRUE(NamesADevice(u"CON"));
+  EXPECT_TRUE(NamesADevice(u"sub\\nul.txt"));
+  EXPECT_TRUE(NamesADevice(u"aux/file"));
+  EXPECT_FALSE(NamesADevice(u"sub\\console.txt"));
+  EXPECT_FALSE(NamesADevice(u""));
 }
 
 TEST(ProgressLine, StaysWithinTheWidthAndShortensTheNameFromTheLeft) {

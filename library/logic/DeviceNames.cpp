@@ -1,0 +1,27 @@
+#include "DeviceNames.h"
+
+#include <string>
+
+namespace {
+
+char16_t Upper(char16_t C) { return C >= u'a' && C <= u'z' ? char16_t(C - u'a' + u'A') : C; }
+
+}  // namespace
+
+bool IsReservedDeviceName(std::u16string_view Component) {
+  // What stands before the extension, without the blanks that Windows drops
+  // there.
+  std::u16string_view Stem = Component.substr(0, Component.find(u'.'));
+  while (!Stem.empty() && Stem.back() == u' ') Stem.remove_suffix(1);
+  std::u16string Name;
+  for (const char16_t C : Stem) Name += Upper(C);
+
+  static constexpr std::u16string_view Plain[] = {u"CON", u"PRN",    u"AUX",
+                                                  u"NUL", u"CONIN$", u"CONOUT$"};
+  for (const std::u16string_view Device : Plain) {
+    if (Name == Device) return true;
+  }
+  // COM0 to COM9 and LPT0 to LPT9.
+  return Name.size() == 4 && (Name.compare(0, 3, u"COM") == 0 || Name.compare(0, 3, u"LPT") == 0) &&
+         Name[3] >= u'0' && Name[3] <= u'9';
+}

@@ -1,0 +1,10 @@
+#pragma once
+// The names that Windows takes for a device in every folder: CON, PRN, AUX,
+// NUL, COM0 to COM9, LPT0 to LPT9, CONIN$ and CONOUT$, in any letter case,
+// also with an extension ("nul.txt") and with blanks or full stops after
+// them ("CON .txt", "aux."), which Windows drops. Opening such a name opens
+// the device, not a file: it can hang on a port or read the console.
+#include <string_view>
+
+// Component is one name of a path, without any folder separator.
+bool IsReservedDeviceName(std::u16string_view Component);
