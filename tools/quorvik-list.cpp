@@ -379,6 +379,10 @@ std::vector<TEntry> CollectFiles(const fs::path& Folder, const std::string& Outp
 #endif
     const fs::file_status Link = Entry.symlink_status(Error);
     if (fs::is_directory(Link)) continue;
+    // The name first: Windows takes some names for devices, which are then
+    // neither files nor folders.
+    TListName Name = ListNameOf(Generic);
+    if (!Name.Problem.empty()) Fail(1, "the name " + Quoted(Generic) + " " + Name.Problem);
     const fs::file_status Target = Entry.status(Error);
     if (fs::is_directory(Target)) {
       Say("warning: " + Quoted(Generic) + " links to a folder, which is not followed");
@@ -389,9 +393,6 @@ std::vector<TEntry> CollectFiles(const fs::path& Folder, const std::string& Outp
                   (fs::is_symlink(Link) ? " (a link whose target is missing?)" : ""));
     }
     if (OutputExists && fs::equivalent(Entry.path(), OutputPath, Error)) continue;
-
-    TListName Name = ListNameOf(Generic);
-    if (!Name.Problem.empty()) Fail(1, "the name " + Quoted(Generic) + " " + Name.Problem);
     const uint64_t Size = Entry.file_size(Error);
     if (Error) Fail(1, "cannot read " + Quoted(Generic) + ": " + Error.message());
     Entries.push_back({std::move(Name.Text), Entry.path(), Size});

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Lists made by quorvik-list verify with Quorvik.dll: a small folder is
-# listed with each of the four algorithms on Linux, the lists are checked by
-# the DLL's CheckHashesFromFile under Wine (through verify-host), and a
-# damaged and a removed file are reported as such.
+# quorvik-list, both builds through the same cases: the Linux program, and
+# the 64-bit Windows program under Wine. A small folder is listed with each
+# of the four algorithms and the lists are checked by the DLL's
+# CheckHashesFromFile under Wine (through verify-host); both builds write
+# the same bytes, with any -j; the check mode reports intact, damaged,
+# removed and unreadable files and exits as documented; the GNU format is
+# read by coreutils' own tools.
 #
-# NATIVE_BUILD and WIN32_BUILD choose other build folders than the presets'.
+# NATIVE_BUILD, WIN32_BUILD and WIN64_BUILD choose other build folders than
+# the presets'.
 set -euo pipefail
 ROOT=${ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
 source "$ROOT/scripts/test-lib.sh"
@@ -12,16 +16,20 @@ cd "$ROOT"
 
 NATIVE_BUILD=${NATIVE_BUILD:-$ROOT/build/native}
 WIN32_BUILD=${WIN32_BUILD:-$ROOT/build/win32}
+WIN64_BUILD=${WIN64_BUILD:-$ROOT/build/win64}
 cmake --preset native -B "$NATIVE_BUILD" >/dev/null
 cmake --build "$NATIVE_BUILD" -j "$JOBS" --target quorvik-list
 cmake --preset win32 -B "$WIN32_BUILD" >/dev/null
 cmake --build "$WIN32_BUILD" -j "$JOBS" --target Quorvik verify-host
+cmake --preset win64 -B "$WIN64_BUILD" >/dev/null
+cmake --build "$WIN64_BUILD" -j "$JOBS" --target quorvik-list
 wine_prefix "$WIN32_BUILD"
 
-LIST_MAKER="$NATIVE_BUILD/tools/quorvik-list"
+LINUX_MAKER="$NATIVE_BUILD/tools/quorvik-list"
+WINDOWS_MAKER="$WIN64_BUILD/tools/quorvik-list.exe"
 HOST="$WIN32_BUILD/tools/verify-host.exe"
 DLL="$WIN32_BUILD/Quorvik.dll"
-for f in "$LIST_MAKER" "$HOST" "$DLL"; do
+for f in "$LINUX_MAKER" "$WINDOWS_MAKER" "$HOST" "$DLL"; do
   [ -f "$f" ] || { echo "missing $f"; exit 1; }
 done
 
@@ -34,28 +42,33 @@ trap 'rm -rf "$WORK"; WINEPREFIX='"$WINEPREFIX"' wineserver -k 2>/dev/null || tr
 bgrep() { LC_ALL=C grep -a "$@"; }
 
 failures=0
-fail() { echo "FAILED: $*"; failures=$((failures + 1)); }
+fail() { echo "FAILED ($build): $*"; failures=$((failures + 1)); }
 
-# verify LIST: runs the batch check with the log; leaves the report in
-# $WORK/report and the exit status in $status.
+# maker ARGS...: the build under test ($build), its paths given through
+# p PATH; standard output and error as the program wrote them, its exit
+# status in $status.
+maker() {
+  set +e
+  if [ "$build" = windows ]; then
+    wine "$WINDOWS_MAKER" "$@"
+  else
+    "$LINUX_MAKER" "$@"
+  fi
+  status=$?
+  set -e
+}
+p() { if [ "$build" = windows ]; then winpath "$1"; else printf '%s' "$1"; fi; }
+
+# verify LIST: runs the DLL's batch check with the log; leaves the report in
+# $WORK/report.txt and the exit status in $status.
 verify() {
   set +e
   wine "$HOST" --dll "$(winpath "$DLL")" --log --outcomes-only "$(winpath "$1")" \
-    "$(winpath "$WORK/payload")" >"$WORK/report" 2>&1
+    "$(winpath "$payload")" >"$WORK/report" 2>&1
   status=$?
   set -e
   tr -d '\r' <"$WORK/report" >"$WORK/report.txt"
 }
-
-# The payload: sizes around the library's 131072-byte reads, an empty file,
-# folders, blanks and a character outside ASCII in names.
-mkdir -p "$WORK/payload/sub/deeper" "$WORK/lists"
-printf 'abc' >"$WORK/payload/abc.txt"
-: >"$WORK/payload/empty.dat"
-head -c 131072 /dev/urandom >"$WORK/payload/sub/chunk.bin"
-head -c 300001 /dev/urandom >"$WORK/payload/sub/deeper/odd size.bin"
-printf 'caf\xc3\xa9\n' >"$WORK/payload/sub/caf"$'\xc3\xa9'".txt"
-files=5
 
 # The digests of "abc" published with RFC 1321 and FIPS 180-4.
 declare -A ABC=(
@@ -65,49 +78,155 @@ declare -A ABC=(
   [sha512]=DDAF35A193617ABACC417349AE20413112E6FA4E89A97EA20A9EEEE64B55D39A2192992A274FC1A836BA3C23A3FEEBBD454D4423643CE80E2A9AC94FA54CA49F
 )
 
-for algo in md5 sha1 sha256 sha512; do
-  list="$WORK/lists/files.$algo"
-  "$LIST_MAKER" -q -o "$list" "$WORK/payload"
-  bgrep -q "${ABC[$algo]} \\*abc.txt"$'\r$' "$list" || fail "$algo: no line with the published digest of abc.txt"
-  [ "$(bgrep -c $'\r$' "$list")" = "$files" ] || fail "$algo: expected $files lines ending in CR LF"
-  bgrep -q ' \*sub\\deeper\\odd size.bin'$'\r$' "$list" || fail "$algo: no backslash name for sub/deeper/odd size.bin"
-  [ "$(head -c 3 "$list" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "$algo: a name outside ASCII needs the UTF-8 mark"
+# A name in three alphabets, none of them in any single-byte ANSI code page.
+OUTSIDE_ANSI=$'\xd1\x84\xd0\xb0\xd0\xb9\xd0\xbb-\xe6\x97\xa5\xe6\x9c\xac-\xf0\x9f\x98\x80.txt'
 
-  verify "$list"
-  [ "$status" = 0 ] || fail "$algo: verify-host exited $status: $(cat "$WORK/report.txt")"
-  [ "$(bgrep -c '^outcome .* 0 (ok)' "$WORK/report.txt")" = "$files" ] \
-    || fail "$algo: not every file verified: $(cat "$WORK/report.txt")"
-  log="$WORK/lists/Hashes.log"
-  bgrep -q "Total Files:  $files  Files Processed:  $files  Ok:  $files  Missing:  0  Bad:  0"$'\r$' "$log" \
-    || fail "$algo: Hashes.log summary: $(tail -n 1 "$log")"
-done
+# The payload: sizes around the library's 131072-byte reads, an empty file,
+# folders, blanks and characters outside ASCII in names.
+make_payload() {
+  rm -rf "$payload"
+  mkdir -p "$payload/sub/deeper" "$payload/sub/$OUTSIDE_ANSI.d"
+  printf 'abc' >"$payload/abc.txt"
+  : >"$payload/empty.dat"
+  head -c 131072 /dev/urandom >"$payload/sub/chunk.bin"
+  head -c 300001 /dev/urandom >"$payload/sub/deeper/odd size.bin"
+  printf 'caf\xc3\xa9\n' >"$payload/sub/caf"$'\xc3\xa9'".txt"
+  printf 'far\n' >"$payload/sub/$OUTSIDE_ANSI.d/$OUTSIDE_ANSI"
+}
+files=6
 
-# A list written inside the folder leaves itself out, also when it exists
-# from an earlier run.
-inside="$WORK/payload/inside.sha256"
-"$LIST_MAKER" -q -o "$inside" "$WORK/payload"
-"$LIST_MAKER" -q -o "$inside" "$WORK/payload"
-if bgrep -q 'inside.sha256' "$inside"; then fail "the list names itself"; fi
-verify "$inside"
-[ "$status" = 0 ] || fail "list inside the folder: verify-host exited $status: $(cat "$WORK/report.txt")"
+# verify_all LIST WHAT: the DLL verifies every file of the payload but one:
+# its 8-bit export takes each name through the ANSI code page, which has no
+# form for the name outside it, so that file is missing there. (The check
+# mode reads it, below.)
+verify_all() {
+  verify "$1"
+  [ "$status" = 1 ] || fail "$2: verify-host exited $status: $(cat "$WORK/report.txt")"
+  [ "$(bgrep -c '^outcome .* 0 (ok)' "$WORK/report.txt")" = $((files - 1)) ] \
+    || fail "$2: not every file verified: $(cat "$WORK/report.txt")"
+  bgrep -q '^outcome .*  -3 (missing)' "$WORK/report.txt" || fail "$2: the name outside the ANSI code page"
+  log="$(dirname "$1")/Hashes.log"
+  bgrep -q "Total Files:  $files  Files Processed:  $files  Ok:  $((files - 1))  Missing:  1  Bad:  0"$'\r$' "$log" \
+    || fail "$2: Hashes.log summary: $(tail -n 1 "$log")"
+}
 
-# One byte changed and one file removed: the DLL reports exactly those two.
-printf 'X' | dd of="$WORK/payload/sub/chunk.bin" bs=1 seek=65536 conv=notrunc status=none
-rm "$WORK/payload/abc.txt"
-verify "$WORK/lists/files.sha256"
-[ "$status" = 1 ] || fail "damaged payload: verify-host exited $status"
-bgrep -q '^outcome .*  chunk.bin  -2 (mismatch)' "$WORK/report.txt" || fail "chunk.bin not reported as a mismatch"
-bgrep -q '^outcome .*  abc.txt  -3 (missing)' "$WORK/report.txt" || fail "abc.txt not reported as missing"
-[ "$(bgrep -c '^outcome .* 0 (ok)' "$WORK/report.txt")" = $((files - 2)) ] || fail "the other files should still verify"
-log="$WORK/lists/Hashes.log"
-bgrep -q 'sub\\chunk.bin\].*Status:  \[Bad File Hash\]' "$log" || fail "Hashes.log: no Bad File Hash line for chunk.bin"
-bgrep -q 'abc.txt\].*Status:  \[File Not Found\]' "$log" || fail "Hashes.log: no File Not Found line for abc.txt"
-bgrep -q "Total Files:  $files  Files Processed:  $files  Ok:  $((files - 2))  Missing:  1  Bad:  1" "$log" \
-  || fail "Hashes.log summary after damage: $(tail -n 1 "$log")"
+cases() {
+  build=$1
+  payload="$WORK/$build/payload"
+  lists="$WORK/$build/lists"
+  mkdir -p "$lists"
+  make_payload
+
+  for algo in md5 sha1 sha256 sha512; do
+    list="$lists/files.$algo"
+    maker -q -o "$(p "$list")" "$(p "$payload")"
+    [ "$status" = 0 ] || fail "$algo: the list maker exited $status"
+    bgrep -q "${ABC[$algo]} \\*abc.txt"$'\r$' "$list" || fail "$algo: no line with the published digest of abc.txt"
+    [ "$(bgrep -c $'\r$' "$list")" = "$files" ] || fail "$algo: expected $files lines ending in CR LF"
+    bgrep -q ' \*sub\\deeper\\odd size.bin'$'\r$' "$list" || fail "$algo: no backslash name for sub/deeper/odd size.bin"
+    bgrep -qF " *sub\\$OUTSIDE_ANSI.d\\$OUTSIDE_ANSI"$'\r' "$list" || fail "$algo: the name outside the ANSI code pages"
+    [ "$(head -c 3 "$list" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "$algo: a name outside ASCII needs the UTF-8 mark"
+
+    verify_all "$list" "$algo"
+
+    # The GNU format, as coreutils' tool reads it.
+    gnu="$lists/gnu.$algo"
+    maker -q --format gnu -o "$(p "$gnu")" "$(p "$payload")"
+    [ "$status" = 0 ] || fail "$algo --format gnu: exited $status"
+    if bgrep -q $'\r' "$gnu"; then fail "$algo --format gnu: CR in the list"; fi
+    [ "$(head -c 3 "$gnu" | od -An -tx1 | tr -d ' ')" != efbbbf ] || fail "$algo --format gnu: a byte-order mark"
+    (cd "$payload" && "${algo}sum" --check --strict --quiet "$gnu") || fail "$algo --format gnu: ${algo}sum -c"
+  done
+
+  # The list's bytes do not depend on how many files are read at once, nor
+  # on which build wrote them.
+  for jobs in 1 3 16; do
+    maker -q -j "$jobs" -a sha256 -o "$(p "$lists/j$jobs.sha256")" "$(p "$payload")"
+    cmp -s "$lists/j$jobs.sha256" "$lists/files.sha256" || fail "-j $jobs: a list that differs"
+  done
+  if [ "$build" = windows ]; then
+    "$LINUX_MAKER" -q -o "$lists/linux.sha512" "$payload"
+    cmp -s "$lists/files.sha512" "$lists/linux.sha512" || fail "the two builds' lists differ"
+  fi
+
+  # The check mode: every file intact.
+  check_list="$lists/files.sha256"
+  maker --check "$(p "$check_list")" --base "$(p "$payload")" >"$WORK/check" 2>"$WORK/check.err"
+  [ "$status" = 0 ] || fail "--check of an intact folder exited $status: $(cat "$WORK/check" "$WORK/check.err")"
+  [ "$(bgrep -c ': OK$' "$WORK/check")" = "$files" ] || fail "--check: expected $files OK lines: $(cat "$WORK/check")"
+  bgrep -qxF "sub\\$OUTSIDE_ANSI.d\\$OUTSIDE_ANSI: OK" "$WORK/check" || fail "--check: the name outside the ANSI code pages"
+  bgrep -q "$files files: $files OK, 0 FAILED, 0 MISSING, 0 UNREADABLE" "$WORK/check.err" \
+    || fail "--check summary: $(cat "$WORK/check.err")"
+
+  # A list inside the folder leaves itself out, also when it exists from an
+  # earlier run; its own folder is the check's base by default.
+  inside="$payload/inside.sha256"
+  maker -q -o "$(p "$inside")" "$(p "$payload")"
+  maker -q -o "$(p "$inside")" "$(p "$payload")"
+  if bgrep -q 'inside.sha256' "$inside"; then fail "the list names itself"; fi
+  verify_all "$inside" "list inside the folder"
+  maker -q --check "$(p "$inside")" >/dev/null
+  [ "$status" = 0 ] || fail "--check without --base: exited $status"
+  rm "$inside"
+
+  # A name that Windows takes for a device is refused.
+  : >"$payload/sub/nul.txt"
+  maker -q -a md5 "$(p "$payload")" >/dev/null 2>"$WORK/device.err"
+  [ "$status" = 1 ] || fail "a device name: exited $status"
+  bgrep -q '"sub/nul.txt" is a device' "$WORK/device.err" || fail "a device name: $(cat "$WORK/device.err")"
+  rm "$payload/sub/nul.txt"
+
+  # One byte changed and one file removed: the DLL and the check mode report
+  # exactly those two.
+  printf 'X' | dd of="$payload/sub/chunk.bin" bs=1 seek=65536 conv=notrunc status=none
+  rm "$payload/abc.txt"
+  verify "$check_list"
+  [ "$status" = 1 ] || fail "damaged payload: verify-host exited $status"
+  bgrep -q '^outcome .*  chunk.bin  -2 (mismatch)' "$WORK/report.txt" || fail "chunk.bin not reported as a mismatch"
+  bgrep -q '^outcome .*  abc.txt  -3 (missing)' "$WORK/report.txt" || fail "abc.txt not reported as missing"
+  [ "$(bgrep -c '^outcome .* 0 (ok)' "$WORK/report.txt")" = $((files - 3)) ] || fail "the other files should still verify"
+  log="$lists/Hashes.log"
+  bgrep -q 'sub\\chunk.bin\].*Status:  \[Bad File Hash\]' "$log" || fail "Hashes.log: no Bad File Hash line for chunk.bin"
+  bgrep -q 'abc.txt\].*Status:  \[File Not Found\]' "$log" || fail "Hashes.log: no File Not Found line for abc.txt"
+  bgrep -q "Total Files:  $files  Files Processed:  $files  Ok:  $((files - 3))  Missing:  2  Bad:  1" "$log" \
+    || fail "Hashes.log summary after damage: $(tail -n 1 "$log")"
+
+  for jobs in 1 4; do
+    maker -j "$jobs" --check "$(p "$check_list")" --base "$(p "$payload")" >"$WORK/check" 2>"$WORK/check.err"
+    [ "$status" = 1 ] || fail "--check -j $jobs of a damaged folder exited $status"
+    printf '%s\n' "abc.txt: MISSING" "empty.dat: OK" "sub\\caf"$'\xc3\xa9'".txt: OK" "sub\\chunk.bin: FAILED" \
+      "sub\\deeper\\odd size.bin: OK" "sub\\$OUTSIDE_ANSI.d\\$OUTSIDE_ANSI: OK" >"$WORK/expected"
+    cmp -s "$WORK/check" "$WORK/expected" || fail "--check -j $jobs lines: $(cat "$WORK/check")"
+    bgrep -q "$files files: $((files - 2)) OK, 1 FAILED, 1 MISSING, 0 UNREADABLE" "$WORK/check.err" \
+      || fail "--check -j $jobs summary: $(cat "$WORK/check.err")"
+  done
+
+  # A file that cannot be read (a FIFO, on both systems), and lists that
+  # name no file or cannot be read at all.
+  mkfifo "$payload/fifo"
+  printf 'D41D8CD98F00B204E9800998ECF8427E *fifo\r\n' >"$lists/fifo.md5"
+  maker --check "$(p "$lists/fifo.md5")" --base "$(p "$payload")" >"$WORK/check" 2>/dev/null </dev/null
+  [ "$status" = 1 ] || fail "--check of a FIFO exited $status"
+  [ "$(cat "$WORK/check")" = "fifo: UNREADABLE" ] || fail "--check of a FIFO: $(cat "$WORK/check")"
+  printf '; nothing but a comment\r\n' >"$lists/empty.md5"
+  maker -q --check "$(p "$lists/empty.md5")" >/dev/null
+  [ "$status" = 1 ] || fail "--check of a list that names no file exited $status"
+  maker -q --check "$(p "$lists/no-such-list.md5")" 2>/dev/null
+  [ "$status" = 2 ] || fail "--check of a list that cannot be read exited $status"
+  for usage in "--check $(p "$check_list") $(p "$payload")" "-j 0 $(p "$payload")" "--base $(p "$payload")"; do
+    # shellcheck disable=SC2086
+    maker -q -a md5 $usage >/dev/null 2>&1
+    [ "$status" = 2 ] || fail "wrong usage \"$usage\" exited $status"
+  done
+}
+
+cases linux
+cases windows
 
 # A list that cannot be read has no result code: the call ends with the
 # library's structured exception, which verify-host names.
-verify "$WORK/lists/no-such-list.md5"
+build=dll
+verify "$WORK/no-such-list.md5"
 [ "$status" = 3 ] || fail "unreadable list: verify-host exited $status"
 bgrep -q 'exception 0xE0510001 (the list cannot be opened or read), Windows error 2$' "$WORK/report.txt" \
   || fail "unreadable list: $(cat "$WORK/report.txt")"
@@ -116,4 +235,4 @@ if [ "$failures" -gt 0 ]; then
   echo "list maker: $failures failures"
   exit 1
 fi
-echo "list maker: lists of all four algorithms verify with the DLL"
+echo "list maker: both builds' lists of all four algorithms verify with the DLL and with coreutils; the check mode reports every case"
