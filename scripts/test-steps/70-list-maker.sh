@@ -22,8 +22,11 @@ cmake --build "$NATIVE_BUILD" -j "$JOBS" --target quorvik-list
 cmake --preset win32 -B "$WIN32_BUILD" >/dev/null
 cmake --build "$WIN32_BUILD" -j "$JOBS" --target Quorvik verify-host
 cmake --preset win64 -B "$WIN64_BUILD" >/dev/null
-cmake --build "$WIN64_BUILD" -j "$JOBS" --target quorvik-list
+cmake --build "$WIN64_BUILD" -j "$JOBS" --target quorvik-list quorvik_listmaker_tests
 wine_prefix "$WIN32_BUILD"
+
+# The list maker's unit tests, as the Linux build runs them in step 10.
+wine "$WIN64_BUILD/tools/quorvik_listmaker_tests.exe" --gtest_brief=1
 
 LINUX_MAKER="$NATIVE_BUILD/tools/quorvik-list"
 WINDOWS_MAKER="$WIN64_BUILD/tools/quorvik-list.exe"
