@@ -12,6 +12,10 @@ ROOT=${ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
 source "$ROOT/scripts/test-lib.sh"
 cd "$ROOT"
 build win32
+# The compile-time list case runs the 64-bit list maker from the compiler.
+cmake --preset win64 >/dev/null
+cmake --build --preset win64 -j "$JOBS" --target quorvik-list
+export QUORVIK_LIST_EXE="$ROOT/build/win64/tools/quorvik-list.exe"
 unset WINEPREFIX
 
 WORK="$ROOT/build/win32/inno"

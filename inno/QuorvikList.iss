@@ -1,0 +1,53 @@
+; QuorvikList.iss: the checksum list of a folder, made while the setup
+; compiles and installed with it, so that the list always matches what the
+; setup carries, nested folders and names in any alphabet included.
+;
+;   #include "QuorvikList.iss"      (at the top, before any section: its
+;                                    comments are script text)
+;
+;   [Files]
+;   Source: "payload\*"; DestDir: "{app}"; Flags: recursesubdirs createallsubdirs
+;   #emit QuorvikList("payload", "{app}", "files.sha256")
+;
+; QuorvikList(Folder, DestDir, ListName) runs quorvik-list.exe on Folder (a
+; folder relative to the script's, or a full path) while the script is
+; preprocessed, and gives the [Files] line that installs the list as
+; DestDir\ListName; #emit writes that line into the section. (Inline,
+; {#...} would end at the first "}" of "{app}".) The list's extension (.md5, .sha1, .sha256, .sha512)
+; chooses the algorithm; its names are relative to Folder, so on the target
+; machine check it with DestDir as the base folder:
+;   CheckHashesFromFile(ExpandConstant('{app}\files.sha256'), ExpandConstant('{app}'), ...)
+;
+; quorvik-list.exe (the 64-bit Windows build, in windows-x86_64\ of the
+; release) is looked for beside the script; define QuorvikListTool before
+; the #include to give another place. When it cannot run, or refuses the
+; folder (a name that Windows cannot hold, names that differ only in letter
+; case, a file that cannot be read), the compile stops with its exit status;
+; run the same command by hand to see its message.
+
+#ifndef QuorvikListTool
+  #define QuorvikListTool AddBackslash(SourcePath) + "quorvik-list.exe"
+#endif
+
+; A full path as it is; anything else is taken from the script's folder. A
+; trailing backslash would escape the closing quote on the command line.
+#define QuorvikListFullPath(str Path) ( \
+  Local[0] = (Copy(Path, 2, 1) == ":" || Copy(Path, 1, 2) == "\\") ? Path : AddBackslash(SourcePath) + Path, \
+  Copy(Local[0], Len(Local[0]), 1) == "\" ? Copy(Local[0], 1, Len(Local[0]) - 1) : Local[0])
+
+; Each list gets a name of its own in the temporary folder, ending in
+; ListName so that its extension still chooses the algorithm.
+#define QuorvikList(str Folder, str DestDir, str ListName) ( \
+  Local[0] = QuorvikListFullPath(Folder), \
+  Local[1] = AddBackslash(GetEnv("TEMP")) + "QuorvikList-" + \
+    GetDateTimeString("yyyymmddhhnnsszzz", "", "") + "-" + Str(__COUNTER__) + "-" + ListName, \
+  FileExists(QuorvikListTool) ? 0 : \
+    Error("QuorvikList: quorvik-list.exe is not at " + QuorvikListTool + \
+          "; put it beside the script or define QuorvikListTool before the #include"), \
+  Local[2] = Exec(QuorvikListTool, "-q --no-progress -o """ + Local[1] + """ """ + Local[0] + """", \
+    SourcePath, 1, SW_HIDE), \
+  Local[2] == 0 ? 0 : \
+    Error("QuorvikList: quorvik-list.exe failed on the folder " + Local[0] + " (exit status " + \
+          Str(Local[2]) + "); run quorvik-list -o " + ListName + " """ + Local[0] + \
+          """ to see why"), \
+  "Source: """ + Local[1] + """; DestDir: """ + DestDir + """; DestName: """ + ListName + """")
