@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The README's code works as pasted: its quick-start snippet and its
-# ISPP/[Code] recipe for writing a checksum list are compiled with the pinned
+# one-line compile-time list (QuorvikList.iss) are compiled with the pinned
 # Inno Setup compiler into setups of their own, run silently under Wine, and
 # what they leave behind is checked.
 #
@@ -16,6 +16,8 @@ cmake --preset native -B "$NATIVE_BUILD" >/dev/null
 cmake --build "$NATIVE_BUILD" -j "$JOBS" --target quorvik-list
 cmake --preset win32 -B "$WIN32_BUILD" >/dev/null
 cmake --build "$WIN32_BUILD" -j "$JOBS" --target Quorvik
+cmake --preset win64 >/dev/null
+cmake --build --preset win64 -j "$JOBS" --target quorvik-list
 
 WORK="$ROOT/build/readme"
 rm -rf "$WORK/case"
@@ -43,9 +45,7 @@ def write(name, code):
                 "OutputDir=out\nOutputBaseFilename=%s\n\n" % (name, name, name) + code)
 for name in ("quick", "quick-nolist", "quick-nofiles"):
     write(name, first_block("## Quick start"))
-write("recipe", first_block("### Without leaving the setup script")
-      + "\nprocedure CurStepChanged(CurStep: TSetupStep);\nbegin\n"
-        "  if CurStep = ssPostInstall then WriteChecksumList;\nend;\n")
+write("recipe", first_block("### While the setup compiles"))
 EOF
 
 # The payload the snippets install: its list made by quorvik-list, then one
@@ -58,6 +58,9 @@ printf 'xyz' >"$payload/changed.txt"
 "$NATIVE_BUILD/tools/quorvik-list" -q --no-progress -o "$payload/files.sha256" "$payload"
 printf '!' >>"$payload/changed.txt"
 cp -r "$payload" "$CASE/recipe/payload"
+# The recipe makes its own list of the same folder, while it compiles.
+rm "$CASE/recipe/payload/files.sha256"
+cp "$ROOT/inno/QuorvikList.iss" "$ROOT/build/win64/tools/quorvik-list.exe" "$CASE/recipe/"
 cp -r "$payload" "$CASE/quick-nolist/payload"
 rm "$CASE/quick-nolist/payload/files.sha256"
 cp -r "$payload" "$CASE/quick-nofiles/payload"
@@ -121,10 +124,11 @@ fi
 
 list="$CASE/recipe/app/files.sha256"
 if [ -f "$list" ]; then
-  # The recipe's folder holds no subfolders' files and not its own list.
-  grep -qx 'ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad \*abc.txt'$'\r' "$list" \
+  # The list of the folder and its subfolder, made while the setup compiled.
+  grep -qx 'BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD \*abc.txt'$'\r' "$list" \
     || fail "recipe: no line with the published SHA-256 of abc.txt"
-  [ "$(grep -c $'\r$' "$list")" = 2 ] || fail "recipe: expected 2 lines: $(cat "$list")"
+  grep -q ' \*docs\\guide.txt'$'\r$' "$list" || fail "recipe: the subfolder's file is not listed"
+  [ "$(grep -c $'\r$' "$list")" = 3 ] || fail "recipe: expected 3 lines: $(cat "$list")"
   if grep -q 'files.sha256' "$list"; then fail "recipe: the list names itself"; fi
 else
   fail "recipe: the setup wrote no list"
