@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the release package:
 #   dist/quorvik-<version>.zip     Quorvik.dll, the include file and the
-#                                  examples, the list maker for Linux,
+#                                  examples, the list maker for Linux and
+#                                  for 64-bit Windows,
 #                                  README, LICENSE, CHANGELOG
 #   dist/quorvik-<version>.sha256  a SHA-256 list of the zip's files, in the
 #                                  library's own list format
@@ -41,13 +42,15 @@ cmake --build "$BUILD/win32" -j "$JOBS" --target Quorvik
 cmake --preset native -B "$BUILD/native" -DQUORVIK_BENCH=OFF >/dev/null
 cmake --build "$BUILD/native" -j "$JOBS" --target quorvik-list
 LIST_MAKER="$BUILD/native/tools/quorvik-list"
+cmake --preset win64 -B "$BUILD/win64" >/dev/null
+cmake --build "$BUILD/win64" -j "$JOBS" --target quorvik-list
 
 # The package's tree, from the files that git knows (no compiled setups or
 # other leftovers from the examples' folders).
 STAGE="$DIST/stage"
 rm -rf "$STAGE" "$DIST/$name.zip" "$DIST/$name.sha256" "$DIST/SHA256SUMS"
 mkdir -p "$STAGE/$name"
-mapfile -t shipped < <(git ls-files -- inno/Quorvik.iss inno/examples docs README.md LICENSE CHANGELOG.md)
+mapfile -t shipped < <(git ls-files -- inno/Quorvik.iss inno/QuorvikList.iss inno/examples docs README.md LICENSE CHANGELOG.md)
 for f in inno/Quorvik.iss README.md LICENSE CHANGELOG.md; do
   printf '%s\n' "${shipped[@]}" | grep -qx "$f" || { echo "release: $f is not in git"; exit 1; }
 done
@@ -59,6 +62,8 @@ done
 cp "$BUILD/win32/Quorvik.dll" "$STAGE/$name/Quorvik.dll"
 mkdir -p "$STAGE/$name/linux-x86_64"
 cp "$LIST_MAKER" "$STAGE/$name/linux-x86_64/quorvik-list"
+mkdir -p "$STAGE/$name/windows-x86_64"
+cp "$BUILD/win64/tools/quorvik-list.exe" "$STAGE/$name/windows-x86_64/quorvik-list.exe"
 
 find "$STAGE/$name" -type d -exec chmod 755 {} +
 find "$STAGE/$name" -type f -exec chmod 644 {} +

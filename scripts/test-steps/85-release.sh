@@ -35,6 +35,7 @@ done
 unzip -Z1 "$WORK/one/$name.zip" >"$WORK/entries"
 LC_ALL=C sort -c "$WORK/entries" 2>/dev/null || fail "the zip's entries are not sorted"
 for f in Quorvik.dll inno/Quorvik.iss inno/examples/VerifyInstall.iss linux-x86_64/quorvik-list \
+         windows-x86_64/quorvik-list.exe inno/QuorvikList.iss \
          README.md LICENSE CHANGELOG.md; do
   grep -qx "$name/$f" "$WORK/entries" || fail "the zip has no $f"
 done
