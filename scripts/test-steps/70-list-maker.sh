@@ -226,6 +226,41 @@ cases() {
 cases linux
 cases windows
 
+# The compile-time list include stops the compile with a message that says
+# what failed: the list maker refusing its folder (two names that are one
+# file on Windows), and the list maker missing.
+ISCC="$ROOT/node_modules/innosetup/bin/ISCC.exe"
+include="$WORK/include"
+mkdir -p "$include/payload"
+: >"$include/payload/A.txt"
+: >"$include/payload/a.txt"
+compile_with_tool() {
+  cat >"$include/setup.iss" <<EOF
+#define QuorvikListTool "$1"
+#include "$(winpath "$ROOT/inno/QuorvikList.iss")"
+[Setup]
+AppName=list include
+AppVersion=1
+DefaultDirName={autopf}\list include
+OutputDir=out
+[Files]
+#emit QuorvikList("payload", "{app}", "files.sha256")
+EOF
+  set +e
+  wine "$ISCC" /Q "$(winpath "$include/setup.iss")" >"$include/compile.txt" 2>&1
+  status=$?
+  set -e
+}
+build=include
+compile_with_tool "$(winpath "$WINDOWS_MAKER")"
+[ "$status" != 0 ] || fail "a folder the list maker refuses: the compile succeeded"
+bgrep -q 'QuorvikList: quorvik-list.exe failed on the folder .*payload (exit status 1)' "$include/compile.txt" \
+  || fail "a folder the list maker refuses: $(tr -d '\r' <"$include/compile.txt" | grep -a Error)"
+compile_with_tool 'Z:\nowhere\quorvik-list.exe'
+[ "$status" != 0 ] || fail "no list maker: the compile succeeded"
+bgrep -qF 'QuorvikList: quorvik-list.exe is not at Z:\nowhere\quorvik-list.exe' "$include/compile.txt" \
+  || fail "no list maker: $(tr -d '\r' <"$include/compile.txt" | grep -a Error)"
+
 # A list that cannot be read has no result code: the call ends with the
 # library's structured exception, which verify-host names.
 build=dll
