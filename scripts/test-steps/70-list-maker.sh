@@ -226,6 +226,48 @@ cases() {
 cases linux
 cases windows
 
+# The progress bar in a terminal: each build run by tmux in a terminal of
+# 90 columns, the screen read while it checks a large (sparse) file with
+# one thread. The Windows build writes to Wine's console, which shows in
+# the same terminal. A bar must have been seen while the big file was read,
+# never wider than the terminal; at the end it is gone and the check's lines
+# and summary stand alone.
+command -v tmux >/dev/null || { echo "FAILED: tmux is missing (scripts/bootstrap.sh installs it)"; failures=$((failures + 1)); }
+terminal="$WORK/terminal"
+mkdir -p "$terminal/payload"
+truncate -s 1536M "$terminal/payload/big.bin"
+printf 'x' >"$terminal/payload/small.txt"
+"$LINUX_MAKER" -q -o "$terminal/files.sha512" "$terminal/payload"
+bar_in_terminal() {
+  build=$1
+  local session="quorvik-list-$$-$build" command screen seen=0 i
+  local quoted=()
+  for argument in -j 1 --check "$(p "$terminal/files.sha512")" --base "$(p "$terminal/payload")"; do
+    quoted+=("$(printf '%q' "$argument")")
+  done
+  if [ "$build" = windows ]; then
+    command="wine $(printf '%q' "$WINDOWS_MAKER") ${quoted[*]}"
+  else
+    command="$(printf '%q' "$LINUX_MAKER") ${quoted[*]}"
+  fi
+  tmux new-session -d -s "$session" -x 90 -y 10 \
+    "env WINEPREFIX=$(printf '%q' "$WINEPREFIX") WINEDEBUG=-all $command; echo EXIT \$?; sleep 60"
+  for i in $(seq 1 600); do
+    screen=$(tmux capture-pane -p -t "$session")
+    if printf '%s\n' "$screen" | bgrep -Eq '^\[[#.]{24}\] +[0-9]+%  0/2  big\.bin *$'; then seen=1; fi
+    printf '%s\n' "$screen" | bgrep -q '^EXIT ' && break
+    sleep 0.1
+  done
+  tmux kill-session -t "$session" 2>/dev/null || true
+  [ "$seen" = 1 ] || fail "no progress bar seen in the terminal"
+  printf '%s\n' "$screen" | sed '/^$/d' >"$terminal/screen"
+  printf '%s\n' "big.bin: OK" "small.txt: OK" "quorvik-list: 2 files: 2 OK, 0 FAILED, 0 MISSING, 0 UNREADABLE" \
+    "EXIT 0" >"$terminal/expected"
+  cmp -s "$terminal/screen" "$terminal/expected" || fail "the terminal after the check: $(cat "$terminal/screen")"
+}
+bar_in_terminal linux
+bar_in_terminal windows
+
 # The compile-time list include stops the compile with a message that says
 # what failed: the list maker refusing its folder (two names that are one
 # file on Windows), and the list maker missing.
