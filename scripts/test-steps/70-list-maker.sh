@@ -5,7 +5,8 @@
 # CheckHashesFromFile under Wine (through verify-host); both builds write
 # the same bytes, with any -j; the check mode reports intact, damaged,
 # removed and unreadable files and exits as documented; the GNU format is
-# read by coreutils' own tools.
+# read by coreutils' own tools. (The list maker's unit tests run for both
+# builds in steps 10 and 35.)
 #
 # NATIVE_BUILD, WIN32_BUILD and WIN64_BUILD choose other build folders than
 # the presets'.
@@ -22,11 +23,8 @@ cmake --build "$NATIVE_BUILD" -j "$JOBS" --target quorvik-list
 cmake --preset win32 -B "$WIN32_BUILD" >/dev/null
 cmake --build "$WIN32_BUILD" -j "$JOBS" --target Quorvik verify-host
 cmake --preset win64 -B "$WIN64_BUILD" >/dev/null
-cmake --build "$WIN64_BUILD" -j "$JOBS" --target quorvik-list quorvik_listmaker_tests
+cmake --build "$WIN64_BUILD" -j "$JOBS" --target quorvik-list
 wine_prefix "$WIN32_BUILD"
-
-# The list maker's unit tests, as the Linux build runs them in step 10.
-wine "$WIN64_BUILD/tools/quorvik_listmaker_tests.exe" --gtest_brief=1
 
 LINUX_MAKER="$NATIVE_BUILD/tools/quorvik-list"
 WINDOWS_MAKER="$WIN64_BUILD/tools/quorvik-list.exe"
