@@ -22,8 +22,9 @@
 ; release) is looked for beside the script; define QuorvikListTool before
 ; the #include to give another place. When it cannot run, or refuses the
 ; folder (a name that Windows cannot hold, names that differ only in letter
-; case, a file that cannot be read), the compile stops with its exit status;
-; run the same command by hand to see its message.
+; case, a file that cannot be read), the compile stops with "QuorvikList
+; failed - " and the reason (with ISPP 6.2 and later also the folder and the
+; command to run by hand to see the tool's own message).
 
 #ifndef QuorvikListTool
   #define QuorvikListTool AddBackslash(SourcePath) + "quorvik-list.exe"
@@ -35,19 +36,31 @@
   Local[0] = (Copy(Path, 2, 1) == ":" || Copy(Path, 1, 2) == "\\") ? Path : AddBackslash(SourcePath) + Path, \
   Copy(Local[0], Len(Local[0]), 1) == "\" ? Copy(Local[0], 1, Len(Local[0]) - 1) : Local[0])
 
+; What stops the compile: "QuorvikList failed - " and What, then Details.
+; ISPP 6.2 and later have Error(). In older ones the text becomes the source
+; of the [Files] line, a file that does not exist, so that the compiler
+; stops there and shows it; it must hold no colon there (the compiler takes
+; what stands before one for a prefix), so Details, which holds paths, is
+; left out.
+#if PREPROCVER >= EncodeVer(6, 2, 0, 0)
+  #define QuorvikListFailure(str What, str Details) Error("QuorvikList failed - " + What + Details)
+#else
+  #define QuorvikListFailure(str What, str Details) \
+    "Source: ""QuorvikList failed - " + What + """; DestDir: ""{tmp}"""
+#endif
+
 ; Each list gets a name of its own in the temporary folder, ending in
 ; ListName so that its extension still chooses the algorithm.
 #define QuorvikList(str Folder, str DestDir, str ListName) ( \
   Local[0] = QuorvikListFullPath(Folder), \
   Local[1] = AddBackslash(GetEnv("TEMP")) + "QuorvikList-" + \
     GetDateTimeString("yyyymmddhhnnsszzz", "", "") + "-" + Str(__COUNTER__) + "-" + ListName, \
-  FileExists(QuorvikListTool) ? 0 : \
-    Error("QuorvikList: quorvik-list.exe is not at " + QuorvikListTool + \
-          "; put it beside the script or define QuorvikListTool before the #include"), \
+  !FileExists(QuorvikListTool) ? \
+    QuorvikListFailure("quorvik-list.exe not found", " at " + QuorvikListTool + \
+      "; put it beside the script or define QuorvikListTool before the #include") : ( \
   Local[2] = Exec(QuorvikListTool, "-q --no-progress -o """ + Local[1] + """ """ + Local[0] + """", \
     SourcePath, 1, SW_HIDE), \
-  Local[2] == 0 ? 0 : \
-    Error("QuorvikList: quorvik-list.exe failed on the folder " + Local[0] + " (exit status " + \
-          Str(Local[2]) + "); run quorvik-list -o " + ListName + " """ + Local[0] + \
-          """ to see why"), \
-  "Source: """ + Local[1] + """; DestDir: """ + DestDir + """; DestName: """ + ListName + """")
+  Local[2] != 0 ? \
+    QuorvikListFailure("quorvik-list.exe exit status " + Str(Local[2]), " on the folder " + \
+      Local[0] + "; run quorvik-list -o " + ListName + " " + Local[0] + " to see why") : \
+  "Source: """ + Local[1] + """; DestDir: """ + DestDir + """; DestName: """ + ListName + """"))

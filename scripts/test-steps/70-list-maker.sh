@@ -268,8 +268,8 @@ bar_in_terminal windows
 
 # The compile-time list include stops the compile with a message that says
 # what failed: the list maker refusing its folder (two names that are one
-# file on Windows), and the list maker missing.
-ISCC="$ROOT/node_modules/innosetup/bin/ISCC.exe"
+# file on Windows), and the list maker missing; with the oldest and the
+# newest engine, which stop it in two ways (ISPP before 6.2 has no Error()).
 include="$WORK/include"
 mkdir -p "$include/payload"
 : >"$include/payload/A.txt"
@@ -281,25 +281,27 @@ compile_with_tool() {
 [Setup]
 AppName=list include
 AppVersion=1
-DefaultDirName={autopf}\list include
+DefaultDirName={pf}\list include
 OutputDir=out
 [Files]
 #emit QuorvikList("payload", "{app}", "files.sha256")
 EOF
   set +e
-  wine "$ISCC" /Q "$(winpath "$include/setup.iss")" >"$include/compile.txt" 2>&1
+  wine "$2" /Q "$(winpath "$include/setup.iss")" >"$include/compile.txt" 2>&1
   status=$?
   set -e
 }
-build=include
-compile_with_tool "$(winpath "$WINDOWS_MAKER")"
-[ "$status" != 0 ] || fail "a folder the list maker refuses: the compile succeeded"
-bgrep -q 'QuorvikList: quorvik-list.exe failed on the folder .*payload (exit status 1)' "$include/compile.txt" \
-  || fail "a folder the list maker refuses: $(tr -d '\r' <"$include/compile.txt" | grep -a Error)"
-compile_with_tool 'Z:\nowhere\quorvik-list.exe'
-[ "$status" != 0 ] || fail "no list maker: the compile succeeded"
-bgrep -qF 'QuorvikList: quorvik-list.exe is not at Z:\nowhere\quorvik-list.exe' "$include/compile.txt" \
-  || fail "no list maker: $(tr -d '\r' <"$include/compile.txt" | grep -a Error)"
+while read -r engine ISCC; do
+  build="include, Inno Setup $engine"
+  compile_with_tool "$(winpath "$WINDOWS_MAKER")" "$ISCC"
+  [ "$status" != 0 ] || fail "a folder the list maker refuses: the compile succeeded"
+  bgrep -q 'QuorvikList failed - quorvik-list.exe exit status 1' "$include/compile.txt" \
+    || fail "a folder the list maker refuses: $(tr -d '\r' <"$include/compile.txt" | grep -a Error)"
+  compile_with_tool 'Z:\nowhere\quorvik-list.exe' "$ISCC"
+  [ "$status" != 0 ] || fail "no list maker: the compile succeeded"
+  bgrep -qF 'QuorvikList failed - quorvik-list.exe not found' "$include/compile.txt" \
+    || fail "no list maker: $(tr -d '\r' <"$include/compile.txt" | grep -a Error)"
+done < <(inno_engines | sed -n '1p;$p')
 
 # A list that cannot be read has no result code: the call ends with the
 # library's structured exception, which verify-host names.
