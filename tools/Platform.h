@@ -12,8 +12,6 @@
 #include <string_view>
 #include <vector>
 
-#include "ListText.h"
-
 enum class TStandardStream { Out, Err };
 
 // The command line as UTF-8 texts, the program's name left out.
@@ -28,11 +26,6 @@ std::string Utf8FromPath(const std::filesystem::path& Path);
 // name, whose backslashes separate folders (as the library joins them; on
 // Linux they become '/').
 std::filesystem::path EntryPath(const std::filesystem::path& Base, std::u16string_view FilePath);
-
-// The decoding of a list that the library leaves to the platform: strict
-// UTF-8, and the ANSI code page (on Linux, which has none, ISO 8859-1).
-std::u16string DecodeListWithPlatform(TListEncoding Encoding, const uint8_t* Bytes,
-                                      std::size_t Size);
 
 // Writes Text to the stream: to a console as its characters, elsewhere as
 // the UTF-8 bytes. False when the write failed.

@@ -34,11 +34,6 @@ std::filesystem::path EntryPath(const std::filesystem::path& Base, std::u16strin
   return std::filesystem::path(Base.native() + "/" + Name);
 }
 
-std::u16string DecodeListWithPlatform(TListEncoding Encoding, const uint8_t* Bytes,
-                                      std::size_t Size) {
-  return DecodePortably(Encoding, Bytes, Size);
-}
-
 bool WriteText(TStandardStream Stream, std::string_view Text) {
   const int File = Descriptor(Stream);
   while (!Text.empty()) {

@@ -49,18 +49,6 @@ std::filesystem::path EntryPath(const std::filesystem::path& Base, std::u16strin
       Wide(EntryFullPath(std::u16string(Native.begin(), Native.end()), FilePath)));
 }
 
-std::u16string DecodeListWithPlatform(TListEncoding Encoding, const uint8_t* Bytes,
-                                      std::size_t Size) {
-  if (Encoding == TListEncoding::Utf8) return DecodeStrictUtf8(Bytes, Size);
-  // The ANSI code page with no flags never fails, as the library reads it.
-  const char* Text = reinterpret_cast<const char*>(Bytes);
-  const int Length = MultiByteToWideChar(CP_ACP, 0, Text, static_cast<int>(Size), nullptr, 0);
-  if (Length <= 0) return {};
-  std::wstring Result(static_cast<std::size_t>(Length), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, Text, static_cast<int>(Size), Result.data(), Length);
-  return std::u16string(Result.begin(), Result.end());
-}
-
 bool WriteText(TStandardStream Stream, std::string_view Text) {
   const HANDLE Output = Handle(Stream);
   if (IsConsole(Output)) {

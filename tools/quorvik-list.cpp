@@ -23,6 +23,7 @@
 #include "Platform.h"
 #include "ReadSize.h"
 #include "Utf8.h"
+#include "WideList.h"
 
 namespace fs = std::filesystem;
 
@@ -37,8 +38,10 @@ constexpr const char* Usage =
     "fixed sorted order. Give the list to CheckHashesFromFile with FOLDER's\n"
     "installed place as the base folder.\n"
     "\n"
-    "With --check, reads LIST as Quorvik.dll reads it and checks every file it\n"
-    "names below the base folder (default: LIST's folder): one line per file,\n"
+    "With --check, reads LIST as Quorvik.dll's wide exports read it (its lines\n"
+    "in this format, GNU's or BSD's; the algorithm from its name: .sha256,\n"
+    ".sha256sum, SHA256SUMS, ...) and checks every file it names below the base\n"
+    "folder (default: LIST's folder): one line per file,\n"
     "\"NAME: OK\", \"NAME: FAILED\" (the digest differs), \"NAME: MISSING\" or\n"
     "\"NAME: UNREADABLE\", then a summary on standard error.\n"
     "\n"
@@ -75,7 +78,7 @@ constexpr const char* Usage =
     "Exit status: 0 the list was written, or every file it names is intact;\n"
     "1 a file could not be listed or read, or a check found a file that is not\n"
     "intact or a list that names no file; 2 wrong usage, or a list to check\n"
-    "that cannot be read.\n";
+    "that cannot be read or is damaged (not UTF-8 or UTF-16 throughout).\n";
 
 enum class TListFormat { Quorvik, Gnu };
 
@@ -494,28 +497,35 @@ int CheckList(const TOptions& Options) {
   }
   File.close();
 
-  // The library's rules: the extension chooses the algorithm, and a list
-  // without one of the four names no file.
-  const THashTypeRow* Row = AlgorithmByListName(Options.CheckList);
-  std::vector<TFileRec> Entries;
-  if (Row) {
-    Entries = ParseListLines(ListLinesFromBytes(reinterpret_cast<const uint8_t*>(Bytes.data()),
-                                                Bytes.size(), DecodeListWithPlatform),
-                             static_cast<std::size_t>(Row->TextLength));
-  } else {
-    Say("warning: the library reads a list by its extension, and " + Quoted(Options.CheckList) +
-        " has none of .md5, .sha1, .sha256 and .sha512");
+  // Read as the wide batch reads it: the list's name chooses the algorithm
+  // (.sha256, .sha256sum, SHA256SUMS, ...), and the library's own lines, the
+  // GNU and the BSD lines are all entries.
+  const std::u16string ListName = DecodeUtf8Leniently(Options.CheckList);
+  const THashTypeRow* Row = FindHashTypeRow(SelectWideListType(ListName));
+  const TWideList List = ReadWideList(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size(),
+                                      Row ? Row->Code : 0);
+  if (List.Damaged) {
+    Fail(2, "the list " + Quoted(Options.CheckList) +
+                " is damaged (not UTF-8 or UTF-16 throughout, or a NUL inside it)");
   }
+  if (!Row) {
+    Say("warning: " + Quoted(Options.CheckList) +
+        " names no algorithm: name it .md5, .sha1, .sha256 or .sha512 (or .sha256sum, "
+        "SHA256SUMS, ...)");
+  }
+  const std::vector<TWideListEntry>& Entries = List.Entries;
 
   fs::path Base = Options.Base.empty() ? ListPath.parent_path() : PathFromUtf8(Options.Base);
   if (Base.empty()) Base = ".";
   std::vector<fs::path> Paths;
   std::vector<std::string> Names;
   uint64_t TotalBytes = 0;
-  for (const TFileRec& Entry : Entries) {
-    // A device's name stands for a file that is not there: the path names
-    // nothing, so it is never opened.
-    Paths.push_back(NamesADevice(Entry.FilePath) ? fs::path() : EntryPath(Base, Entry.FilePath));
+  for (const TWideListEntry& Entry : Entries) {
+    // A device's name stands for a file that is not there, and so does a
+    // line in none of the formats: the path names nothing, so it is never
+    // opened.
+    const bool Nothing = !Entry.Recognised || NamesADevice(Entry.FilePath);
+    Paths.push_back(Nothing ? fs::path() : EntryPath(Base, Entry.FilePath));
     Names.push_back(EncodeUtf8(Entry.FilePath));
     const uint64_t Size = fs::file_size(Paths.back(), Error);
     if (!Error) TotalBytes += Size;

@@ -137,6 +137,10 @@ cases() {
     if bgrep -q $'\r' "$gnu"; then fail "$algo --format gnu: CR in the list"; fi
     [ "$(head -c 3 "$gnu" | od -An -tx1 | tr -d ' ')" != efbbbf ] || fail "$algo --format gnu: a byte-order mark"
     (cd "$payload" && "${algo}sum" --check --strict --quiet "$gnu") || fail "$algo --format gnu: ${algo}sum -c"
+    # ... and as the check mode reads it, with the wide exports' reader.
+    maker -q --check "$(p "$gnu")" --base "$(p "$payload")" >"$WORK/check"
+    [ "$status" = 0 ] && [ "$(bgrep -c ': OK$' "$WORK/check")" = "$files" ] \
+      || fail "$algo --format gnu: --check exited $status: $(cat "$WORK/check")"
   done
 
   # The list's bytes do not depend on how many files are read at once, nor
@@ -168,7 +172,7 @@ cases() {
   verify_all "$inside" "list inside the folder"
   maker -q --check "$(p "$inside")" >/dev/null
   [ "$status" = 0 ] || fail "--check without --base: exited $status"
-  rm "$inside"
+  rm "$inside" "$payload/Hashes.log"
 
   # A name that Windows takes for a device is refused.
   : >"$payload/sub/nul.txt"
@@ -202,6 +206,19 @@ cases() {
       || fail "--check -j $jobs summary: $(cat "$WORK/check.err")"
   done
 
+  # A list named as the GNU tools name theirs, of the folder as it now is
+  # (abc.txt removed), with a line in none of the formats: that line is a
+  # file that is missing, under the line's text.
+  maker -q --format gnu -a sha1 -o "$(p "$lists/SHA1SUMS")" "$(p "$payload")"
+  printf 'not a checksum line\n' >>"$lists/SHA1SUMS"
+  maker -q --check "$(p "$lists/SHA1SUMS")" --base "$(p "$payload")" >"$WORK/check"
+  [ "$status" = 1 ] || fail "--check of SHA1SUMS with a stray line exited $status"
+  [ "$(bgrep -c ': OK$' "$WORK/check")" = $((files - 1)) ] && bgrep -qx 'not a checksum line: MISSING' "$WORK/check" \
+    || fail "--check of SHA1SUMS: $(cat "$WORK/check")"
+  # A list that is not UTF-8 throughout cannot be trusted as a whole.
+  printf 'D41D8CD98F00B204E9800998ECF8427E *caf\xe9\r\n' >"$lists/damaged.md5"
+  maker -q --check "$(p "$lists/damaged.md5")" >/dev/null 2>&1
+  [ "$status" = 2 ] || fail "--check of a damaged list exited $status"
   # A file that cannot be read (a FIFO, on both systems), and lists that
   # name no file or cannot be read at all.
   mkfifo "$payload/fifo"
