@@ -1,5 +1,7 @@
 #include <windows.h>
 
+#include <algorithm>
+
 #include "PathNames.h"
 #include "Platform.h"
 #include "Utf8.h"
@@ -55,9 +57,24 @@ bool WriteText(TStandardStream Stream, std::string_view Text) {
     // A console shows characters, whatever its code page: any name appears
     // as it is.
     const std::u16string Characters = DecodeUtf8Leniently(Text);
-    DWORD Written = 0;
-    return WriteConsoleW(Output, Characters.data(), static_cast<DWORD>(Characters.size()), &Written,
-                         nullptr) != 0;
+    // Older consoles refuse a write of much more than 64 KiB at once: a list
+    // written to the console goes in pieces, never between the two halves
+    // of a surrogate pair.
+    constexpr std::size_t Piece = 16384;
+    for (std::size_t At = 0; At < Characters.size();) {
+      std::size_t Count = std::min(Piece, Characters.size() - At);
+      if (At + Count < Characters.size() && Characters[At + Count - 1] >= 0xD800 &&
+          Characters[At + Count - 1] <= 0xDBFF) {
+        --Count;
+      }
+      DWORD Written = 0;
+      if (!WriteConsoleW(Output, Characters.data() + At, static_cast<DWORD>(Count), &Written,
+                         nullptr)) {
+        return false;
+      }
+      At += Count;
+    }
+    return true;
   }
   while (!Text.empty()) {
     DWORD Written = 0;
