@@ -1,16 +1,30 @@
 #!/usr/bin/env bash
-# End-to-end figures in the real host under Wine: GetFileHash against Inno
-# Setup's built-in digest functions on one 256 MiB file in the page cache,
-# and CheckHashesFromFile on 10,000 small files against a script loop with
-# the built-in. Prints one table; the targets are the ratios the DLL is to
-# reach (built-in time / ours).
+# End-to-end figures in the real host under Wine, one table from one run:
+#   - one 256 MiB file in the page cache: GetFileHash against Inno Setup's
+#     built-in digest functions and against 32-bit libcrypto reading the same
+#     file natively in reads of the same size (bench/file_hash_peer), and
+#     hashing it in memory; GetFileHash's time split into reading (the pass's
+#     reads alone, bench/host/HostProbe.cpp) and hashing; CheckFileHash with a
+#     counting callback beside GetFileHash, and the DLL's own share of each
+#     progress report once a bare host callback of the same shape is taken
+#     off;
+#   - 10,000 files of 1 to 8 KiB: CheckHashesFromFile with a counting
+#     callback, without and with WriteLog, against a script loop with
+#     GetSHA256OfFile; the same over a list whose names differ from the disk
+#     in letter case; the digest calls alone; and the system calls per file
+#     of the batch and of the loop, counted with strace on the setup's
+#     processes and on the Wine server.
+# The ratios are peer time / ours.
 #
 #   scripts/bench-host.sh [--with-memory] [DLL [WORK_DIR]]
 #
-# DLL defaults to build/win32/Quorvik.dll (the win32 preset), WORK_DIR to
-# build/bench-host, which keeps the fixtures (about 300 MB) and a Wine
-# prefix of its own between runs. BENCH_ROUNDS (default 3) sets how many
-# timed runs of our calls are made; the best one counts.
+# Builds what it runs (the win32 preset's Quorvik.dll and QuorvikProbe.dll,
+# the native32 preset's file_hash_peer); DLL replaces the Quorvik.dll under
+# test, for instance an older build. WORK_DIR defaults to build/bench-host,
+# which keeps the fixtures (about 330 MB) and a Wine prefix of its own
+# between runs. BENCH_ROUNDS (default 3) sets how many timed runs of each
+# contender are made, alternating; the best one counts. BENCH_SYSCALLS=0
+# leaves out the strace runs.
 #
 # --with-memory first runs scripts/bench.sh (in-memory Update throughput;
 # BENCH_BUILD_PREFIX passes through) and puts its 32-bit figures in the same
@@ -26,12 +40,22 @@ if [ "${1:-}" = --with-memory ]; then
 fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/test-lib.sh"
-dll=$(readlink -f "${1:-$root/build/win32/Quorvik.dll}")
 work=$(mkdir -p "${2:-$root/build/bench-host}" && cd "${2:-$root/build/bench-host}" && pwd)
 rounds=${BENCH_ROUNDS:-3}
+syscalls=${BENCH_SYSCALLS:-1}
 iscc=$root/node_modules/innosetup/bin/ISCC.exe
-[ -f "$dll" ] || { echo "bench-host: no DLL at $dll (cmake --preset win32 && cmake --build --preset win32)" >&2; exit 2; }
 [ -f "$iscc" ] || { echo "bench-host: $iscc missing (scripts/bootstrap.sh installs it)" >&2; exit 2; }
+if [ "$syscalls" = 1 ] && ! command -v strace >/dev/null; then
+  echo "bench-host: strace missing (scripts/bootstrap.sh installs it)" >&2
+  exit 2
+fi
+
+(cd "$root" && build win32 >/dev/null && cmake --preset native32 >/dev/null &&
+  cmake --build --preset native32 -j "$JOBS" --target file_hash_peer >/dev/null)
+dll=$(readlink -f "${1:-$root/build/win32/Quorvik.dll}")
+probe=$root/build/win32/bench/host/QuorvikProbe.dll
+peer=$root/build/native32/bench/file_hash_peer
+[ -f "$dll" ] || { echo "bench-host: no DLL at $dll" >&2; exit 2; }
 
 # The in-memory run comes first, while Wine is not yet running beside it.
 memory=$work/memory.txt
@@ -41,13 +65,17 @@ if [ "$with_memory" = 1 ]; then
 fi
 
 # Setup creates its wizard window even when silent: the null graphics
-# driver, and a persistent server.
+# driver, and a persistent server for the timed run.
 wine_prefix "$work" null-graphics
 
 # Fixtures, made once: 256 MiB of pseudo-random bytes and 10,000 files of
-# 1 to 8 KiB with their SHA-256 list; digests by the system's tools.
+# 1 to 8 KiB with their SHA-256 lists, one with the names as they are on
+# disk and one with the same names in upper case; digests by the system's
+# tools, upper-cased alone. A change of what the fixtures are bumps the
+# version, so that an older set is made again.
 data=$work/data
-if [ ! -f "$data/ready" ]; then
+fixtures=2
+if [ "$(cat "$data/ready" 2>/dev/null)" != "$fixtures" ]; then
   rm -rf "$data"
   mkdir -p "$data/small"
   python3 -c 'import random, sys
@@ -65,9 +93,39 @@ for i in range(10000):
     with open(os.path.join(sys.argv[1], "f%05d.bin" % i), "wb") as f:
         f.write(rng.randbytes(rng.randint(1024, 8192)))
 PY
-  (cd "$data/small" && sha256sum -b -- *.bin | tr a-f A-F | sed 's/$/\r/') >"$data/small.sha256"
-  touch "$data/ready"
+  (cd "$data/small" && sha256sum -b -- *.bin) |
+    awk '{ printf "%s %s\r\n", toupper($1), $2 }' >"$data/small.sha256"
+  awk '{ printf "%s %s\n", $1, toupper($2) }' "$data/small.sha256" >"$data/upper.sha256"
+  echo "$fixtures" >"$data/ready"
 fi
+
+# The fixtures are what the rows say: every name of small.sha256 is a file
+# of 1 to 8 KiB in small/ with exactly that name, the names of upper.sha256
+# are the same in upper case and none of them is on disk as written, and
+# every digest is upper case.
+python3 - "$data" <<'PY'
+import os, re, sys
+data = sys.argv[1]
+on_disk = set(os.listdir(os.path.join(data, "small")))
+def entries(name):
+    with open(os.path.join(data, name), "rb") as f:
+        text = f.read().decode("ascii")
+    assert text.endswith("\r\n"), name + ": lines end with CR LF"
+    out = []
+    for line in text.split("\r\n")[:-1]:
+        m = re.fullmatch(r"([0-9A-F]{64}) \*(.+)", line)
+        assert m, name + ": not an upper-case SHA-256 line: " + line
+        out.append(m.group(2))
+    return out
+plain, upper = entries("small.sha256"), entries("upper.sha256")
+assert len(plain) == 10000 and set(plain) == on_disk, "small.sha256 names the files of small/ as on disk"
+for name in plain:
+    size = os.path.getsize(os.path.join(data, "small", name))
+    assert 1024 <= size <= 8192, name + ": %d bytes" % size
+assert upper == [n.upper() for n in plain], "upper.sha256 is small.sha256 in upper case"
+assert not on_disk & set(upper), "no name of upper.sha256 is on disk as written"
+PY
+
 # Into the page cache: the figures are about hashing, not the disk.
 cat "$data/big.bin" "$data"/small/*.bin >/dev/null
 
@@ -75,39 +133,94 @@ out=$work/out
 rm -rf "$out"
 mkdir -p "$out"
 if ! wine "$iscc" /Q "/O$(winpath "$out")" /Fsetup "/I$(winpath "$root/inno")" \
-    "/DQuorvikDll=$(winpath "$dll")" "$(winpath "$root/bench/host/HostBench.iss")" \
-    >"$out/compile.txt" 2>&1; then
+    "/DQuorvikDll=$(winpath "$dll")" "/DProbeDll=$(winpath "$probe")" \
+    "$(winpath "$root/bench/host/HostBench.iss")" >"$out/compile.txt" 2>&1; then
   echo "bench-host: the script does not compile:" >&2
   tr -d '\r' <"$out/compile.txt" >&2
   exit 1
 fi
-wine "$out/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART "/out=$(winpath "$out")\\figures.txt" \
-  "/data=$(winpath "$data")" "/rounds=$rounds" >"$out/run.txt" 2>&1 || true
-figures=$out/figures.txt
-if [ ! -f "$figures" ] || ! tr -d '\r' <"$figures" | grep -qx done; then
-  echo "bench-host: the setup did not finish its figures:" >&2
-  [ -f "$figures" ] && tr -d '\r' <"$figures" >&2
-  exit 1
+
+# The native peer, while Wine is idle.
+"$peer" "$data/big.bin" "$rounds" >"$out/peer.txt"
+
+# run_setup FIGURES MODE [COMMAND PREFIX...]: one headless run of the setup.
+run_setup() {
+  local figures=$1 mode=$2
+  shift 2
+  "$@" wine "$out/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART \
+    "/out=$(winpath "$out")\\$figures" "/data=$(winpath "$data")" "/rounds=$rounds" \
+    "/mode=$mode" >"$out/run-$mode.txt" 2>&1 || true
+  if [ ! -f "$out/$figures" ] || ! tr -d '\r' <"$out/$figures" | grep -qx done; then
+    echo "bench-host: the setup did not finish its $mode run:" >&2
+    [ -f "$out/$figures" ] && tr -d '\r' <"$out/$figures" >&2
+    exit 1
+  fi
+}
+
+run_setup figures.txt time
+wineserver -k
+wineserver -w
+
+# System calls: each piece of work alone (one batch with WriteLog, one
+# script loop, nothing) under strace: the setup's own processes (-f) and the
+# Wine server while they run. The server is started afresh for each, its
+# service processes first, so that none of theirs is counted. Per file is
+# the difference to the idle run over the number of files. WORK_DIR/out/
+# syscalls/ keeps every count by call.
+counts=$out/syscalls
+mkdir -p "$counts"
+# strace -c gives one summary per personality (the 64-bit launcher, the 32-bit
+# processes): the calls of all of them.
+strace_total() { awk '$NF == "total" { n += $4 } END { print n + 0 }' "$1"; }
+if [ "$syscalls" = 1 ]; then
+  for mode in idle batch loop; do
+    wineserver -f -p </dev/null >/dev/null 2>&1 &
+    server=$!
+    wine cmd /c exit </dev/null >/dev/null 2>&1
+    strace -c -o "$counts/server-$mode.txt" -p "$server" 2>/dev/null &
+    tracer=$!
+    sleep 1
+    run_setup "count-$mode.txt" "$mode" strace -f -c -o "$counts/client-$mode.txt"
+    kill -INT "$tracer"
+    wait "$tracer" || true
+    wineserver -k 2>/dev/null || true
+    wait "$server" || true
+    printf 'syscalls %s %s %s\n' "$mode" "$(strace_total "$counts/client-$mode.txt")" \
+      "$(strace_total "$counts/server-$mode.txt")"
+  done >"$counts/totals.txt"
 fi
 
 # One table. In-memory rows (bench.sh lines "LABEL ALGO ours PATH MB/s
-# ratio target" and "LABEL ALGO libcrypto EVP MB/s"): our best 32-bit path
-# against libcrypto as is and without SHA extensions. Host rows (figures.txt:
-# "row file ALGO OURS_MS BUILTIN_MS", "row list ALGO OURS_MS LOOP_MS FILES",
-# "row calls ALGO OURS_MS BUILTIN_MS FILES"): built-in time / ours.
+# ratio target" and "LABEL ALGO libcrypto EVP MB/s"). Host rows from
+# figures.txt, times in microseconds:
+#   read US READS                       the pass's reads alone, big.bin
+#   file ALGO OURS BUILTIN|-            GetFileHash and the built-in, big.bin
+#   check ALGO CHECK GET REPORTS        CheckFileHash (counting) and GetFileHash
+#   bare check|list CALLS US            bare host callbacks of each shape
+#   list LABEL OURS LOOP FILES          the batch and the script loop
+#   calls ALGO OURS BUILTIN FILES       the digest calls alone
+# Peer rows (peer.txt, milliseconds): peer ALGO READ_HASH MEMORY READ_ONLY HEX.
+# System calls (totals.txt): syscalls MODE CLIENT SERVER.
 mib=256
-{ sed 's/^/mem /' "$memory"; tr -d '\r' <"$figures"; } | awk -v mib="$mib" -v dll="$dll" '
-  function row(test, algo, ours, peer, peername, ratio, target) {
-    printf "%-40s %-8s %-17s %-30s %8s %7s\n", test, algo, ours, peer " " peername, ratio, target
+files=$(grep -c . "$data/small.sha256")
+{
+  sed 's/^/mem /' "$memory"
+  cat "$out/peer.txt"
+  tr -d '\r' <"$out/figures.txt"
+  [ -f "$counts/totals.txt" ] && cat "$counts/totals.txt"
+} | awk -v mib="$mib" -v dll="$dll" -v files="$files" -v digests="$data/big.digests" '
+  function row(test, algo, ours, peer, ratio, target) {
+    printf "%-44s %-8s %-18s %-40s %8s %7s\n", test, algo, ours, peer, ratio, target
   }
-  function mbs(ms) { return sprintf("%.0f MB/s", mib * 1048576 / 1e6 / (ms / 1000)) }
+  function ms(us) { return sprintf("%.0f ms", us / 1000) }
+  function mbs(us) { return sprintf("%.0f MB/s", mib * 1048576 / us) }
   function x(r) { return sprintf("%.2fx", r) }
   BEGIN {
     memtarget["MD5"] = 0.95; memtarget["SHA-1"] = 0.9; memtarget["SHA-256"] = 0.9; memtarget["SHA-512"] = 1.0
     hosttarget["MD5"] = 1.5; hosttarget["SHA-1"] = 5; hosttarget["SHA-256"] = 12
     split("MD5 SHA-1 SHA-256 SHA-512", algos, " ")
-    printf "DLL: %s\n", dll
-    printf "%-40s %-8s %-17s %-30s %8s %7s\n", "test", "algo", "ours", "peer", "ratio", "target"
+    code["MD5"] = 1; code["SHA-1"] = 2; code["SHA-256"] = 4; code["SHA-512"] = 8
+    while ((getline line < digests) > 0) { sub(/\r$/, "", line); split(line, f, " "); expected[f[1]] = f[2] }
   }
   # In-memory: find the algorithm field, the label is what comes before it.
   $1 == "mem" {
@@ -118,22 +231,66 @@ mib=256
     if ($(i + 1) == "libcrypto") { if (nosha) ossl_nosha[$i] = $(i + 3); else ossl[$i] = $(i + 3) }
     next
   }
-  !printed_mem { printed_mem = 1
+  $1 == "peer" {
+    peer_rh[$2] = $3 * 1000; peer_mem[$2] = $4 * 1000; peer_read[$2] = $5 * 1000
+    if ($6 != expected[code[$2]]) bad = bad "the native peer hashed " $2 " wrong; "
+    next
+  }
+  $1 == "read" { read_us = $2; reads = $3; next }
+  $1 == "file" { get[$2] = $3; builtin[$2] = $4; next }
+  $1 == "check" { check[$2] = $3; check_get[$2] = $4; reports[$2] = $5; next }
+  $1 == "bare" { bare[$2] = $4 / $3; next }
+  $1 == "list" { list_ours[$2] = $3; list_loop[$2] = $4; list_files[$2] = $5; next }
+  $1 == "calls" { calls_ours = $3; calls_builtin = $4; calls_files = $5; next }
+  $1 == "syscalls" { client[$2] = $3; server[$2] = $4; next }
+  $1 == "fail" { bad = bad $0 "; "; next }
+  END {
+    printf "DLL: %s\n", dll
+    row("test", "algo", "ours", "peer", "ratio", "target")
     for (k = 1; k <= 4; k++) { a = algos[k]
       if (!(a in best) || !(a in ossl)) continue
-      row("in memory, 32-bit, 128 KiB Update", a, best[a] " MB/s " path[a], ossl[a] " MB/s", "libcrypto",
+      row("in memory, 32-bit, 128 KiB Update", a, best[a] " MB/s " path[a], ossl[a] " MB/s libcrypto",
           x(best[a] / ossl[a]), x(memtarget[a]))
       if (a in ossl_nosha)
-        row("", a, "", ossl_nosha[a] " MB/s", "libcrypto no SHA ext", x(best[a] / ossl_nosha[a]), "-")
+        row("", a, "", ossl_nosha[a] " MB/s libcrypto no SHA ext", x(best[a] / ossl_nosha[a]), "-")
     }
-  }
-  $1 == "row" && $2 == "file" {
-    if ($5 == "-") row("host: GetFileHash, 256 MiB file", $3, $4 " ms", "-", "", mbs($4), "-")
-    else row("host: GetFileHash, 256 MiB file", $3, $4 " ms", $5 " ms", "built-in", x($5 / $4), x(hosttarget[$3]))
-  }
-  $1 == "row" && $2 == "list" {
-    row("host: CheckHashesFromFile, " $6 " files", $3, $4 " ms", $5 " ms", "built-in loop", x($5 / $4), "-")
-  }
-  $1 == "row" && $2 == "calls" {
-    row("host: the calls alone, " $6 " files", $3, $4 " ms", $5 " ms", "built-in", x($5 / $4), "-")
+    for (k = 1; k <= 4; k++) { a = algos[k]
+      test = "host: GetFileHash, " mib " MiB file"
+      if (builtin[a] == "-") row(test, a, ms(get[a]), mbs(get[a]), "-", "-")
+      else row(test, a, ms(get[a]), ms(builtin[a]) " built-in", x(builtin[a] / get[a]), x(hosttarget[a]))
+      row("", a, "", ms(peer_rh[a]) " libcrypto 32-bit, read() 128 KiB", x(peer_rh[a] / get[a]), "-")
+      row("", a, "", ms(peer_mem[a]) " libcrypto 32-bit, in memory", x(peer_mem[a] / get[a]), "-")
+      row("  hashing: all but the reads", a, ms(get[a] - read_us), ms(peer_rh[a] - peer_read[a]) " libcrypto, all but the reads",
+          x((peer_rh[a] - peer_read[a]) / (get[a] - read_us)), "-")
+    }
+    row("  reading: " reads " reads of 128 KiB alone", "-", ms(read_us), ms(peer_read["MD5"]) " native read()", x(peer_read["MD5"] / read_us), "-")
+    for (k = 1; k <= 4; k++) { a = algos[k]
+      n = reports[a]
+      per = (check[a] - check_get[a]) / n
+      row("host: CheckFileHash, counting callback", a, ms(check[a]), ms(check_get[a]) " GetFileHash", x(check_get[a] / check[a]), "-")
+      row("  per report (" n "): added time", a, sprintf("%.2f us", per), sprintf("%.2f us", bare["check"]) " bare host callback", "-", "-")
+      row("  per report: the DLL own share", a, sprintf("%.2f us", per - bare["check"]), "", "-", "<= 1 us")
+    }
+    split("disk-case disk-case+log upper-case+log", labels, " ")
+    text["disk-case"] = "names as on disk"
+    text["disk-case+log"] = "names as on disk, WriteLog"
+    text["upper-case+log"] = "names in upper case, WriteLog"
+    for (k = 1; k <= 3; k++) { l = labels[k]
+      if (!(l in list_ours)) continue
+      row("host: CheckHashesFromFile, " list_files[l] " files", "SHA-256", ms(list_ours[l]),
+          ms(list_loop[l]) " script loop, " text[l], x(list_loop[l] / list_ours[l]), l == "disk-case+log" ? "1.50x" : "-")
+    }
+    row("host: the calls alone, " calls_files " files", "SHA-256", ms(calls_ours), ms(calls_builtin) " built-in",
+        x(calls_builtin / calls_ours), "-")
+    row("  per file: 2 bare list callbacks", "-", sprintf("%.2f us", 2 * bare["list"]), "", "-", "-")
+    if ("idle" in client) {
+      for (m = 0; m < 2; m++) { mode = m ? "loop" : "batch"
+        c[mode] = (client[mode] - client["idle"]) / files
+        s[mode] = (server[mode] - server["idle"]) / files
+      }
+      row("host: system calls per file, setup + server", "SHA-256",
+          sprintf("%.1f + %.1f", c["batch"], s["batch"]), sprintf("%.1f + %.1f script loop", c["loop"], s["loop"]),
+          x((c["loop"] + s["loop"]) / (c["batch"] + s["batch"])), "1.00x")
+    }
+    if (bad != "") { printf "FAILED: %s\n", bad; exit 1 }
   }'

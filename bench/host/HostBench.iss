@@ -1,15 +1,30 @@
-; End-to-end figures inside the real host: GetFileHash against the host's
-; own GetMD5OfFile, GetSHA1OfFile and GetSHA256OfFile on one large file
-; that is already in the page cache, SHA-512 on its own, and
-; CheckHashesFromFile over a list of many small files against a script
-; loop that makes the same checks with GetSHA256OfFile.
+; End-to-end figures inside the real host, all from one setup run:
+;   - one large file in the page cache: GetFileHash against the host's own
+;     GetMD5OfFile, GetSHA1OfFile and GetSHA256OfFile (SHA-512 on its own);
+;     the digest pass's reads alone (QuorvikProbe.dll), which splits
+;     GetFileHash's time into reading and hashing; CheckFileHash with a
+;     counting callback beside GetFileHash, and the bare cost of a host
+;     callback of the same shape, which leaves the DLL's own share of a
+;     progress report;
+;   - many small files: CheckHashesFromFile with a counting callback, with
+;     and without WriteLog, against a script loop that makes the same checks
+;     with GetSHA256OfFile; the same over a list whose names differ from the
+;     disk in letter case; the digest calls alone in a bare loop; the bare
+;     cost of a list progress callback.
 ;
 ; Run by scripts/bench-host.sh, which makes the fixtures and passes
-;   /out=FILE    the figures, one "row" line each, then "done"
-;   /data=DIR    big.bin, its digests in big.digests (type HEX per line),
-;                small\ and small.sha256
-;   /rounds=N    timed runs of each of our calls (the best one counts)
-; Times come from GetTickCount (milliseconds).
+;   /out=FILE    the figures, one line each (see bench-host.sh), then "done"
+;   /data=DIR    big.bin and its digests in big.digests (type HEX per line);
+;                small\, small.sha256 (names as on disk) and upper.sha256
+;                (the same names in upper case)
+;   /rounds=N    timed runs of each contender, alternating; the best counts
+;   /mode=M      time (default): every figure; big, small or upper: the
+;                figures of the large file, of the small files or of the
+;                list in the wrong letter case alone; batch, plain, loop
+;                or idle: one CheckHashesFromFile with WriteLog (batch) or
+;                without (plain) over small.sha256, one script loop over it,
+;                or nothing, for counting system calls
+; Times come from QueryPerformanceCounter, in microseconds.
 #include "Quorvik.iss"
 
 [Setup]
@@ -20,17 +35,42 @@ Uninstallable=no
 PrivilegesRequired=lowest
 OutputBaseFilename=setup
 
+[Files]
+Source: "{#ProbeDll}"; DestName: "QuorvikProbe.dll"; Flags: dontcopy
+
 [Code]
-function GetTickCount: DWORD;
-  external 'GetTickCount@kernel32.dll stdcall';
+function QueryPerformanceCounter(var Count: Int64): BOOL;
+  external 'QueryPerformanceCounter@kernel32.dll stdcall';
+function QueryPerformanceFrequency(var Frequency: Int64): BOOL;
+  external 'QueryPerformanceFrequency@kernel32.dll stdcall';
+
+function ProbeReadLoop(FileName: PAnsiChar): Integer;
+  external 'ProbeReadLoop@files:QuorvikProbe.dll stdcall delayload';
+function ProbeCheckCalls(Callback: TCheckProgress; Count: Integer): Integer;
+  external 'ProbeCheckCalls@files:QuorvikProbe.dll stdcall delayload';
+function ProbeListCalls(Callback: TListProgress; Count: Integer): Integer;
+  external 'ProbeListCalls@files:QuorvikProbe.dll stdcall delayload';
+
+const
+  { Calls of each bare callback timed by the probe. }
+  BareCalls = 20000;
 
 var
   Failures: Integer;
-  OutcomesOk, Outcomes: Integer;
+  Frequency: Int64;
+  Rounds: Integer;
+  { What the counting callbacks count. }
+  Reports, Outcomes, OutcomesOk: Integer;
 
 procedure Emit(Line: String);
 begin
   SaveStringToFile(ExpandConstant('{param:out}'), Line + #13#10, True);
+end;
+
+procedure Fail(What: String);
+begin
+  Failures := Failures + 1;
+  Emit('fail ' + What);
 end;
 
 function DataPath(Name: String): String;
@@ -41,15 +81,28 @@ end;
 { A wrong digest makes every figure worthless: say so in the output. }
 procedure Expect(What, Expected, Got: String);
 begin
-  if CompareText(Expected, Got) <> 0 then begin
-    Failures := Failures + 1;
-    Emit('fail ' + What + ': expected ' + Expected + ' got ' + Got);
-  end;
+  if CompareText(Expected, Got) <> 0 then
+    Fail(What + ': expected ' + Expected + ' got ' + Got);
 end;
 
-function Elapsed(Start: DWORD): Integer;
+function Now: Int64;
 begin
-  Result := GetTickCount - Start;
+  QueryPerformanceCounter(Result);
+end;
+
+function Micros(Start: Int64): Int64;
+begin
+  Result := (Now - Start) * 1000000 div Frequency;
+end;
+
+function Best(Current, Measured: Int64): Int64;
+begin
+  if (Current < 0) or (Measured < Current) then Result := Measured else Result := Current;
+end;
+
+function Us(Value: Int64): String;
+begin
+  Result := IntToStr(Value);
 end;
 
 { The expected digest of big.bin for a hash type, from big.digests. }
@@ -67,50 +120,11 @@ begin
   end;
 end;
 
-{ The best of Rounds timed GetFileHash calls on big.bin, in milliseconds. }
-function TimeOurs(HashType, Rounds: Integer; What: String): Integer;
-var
-  Hash: PAnsiChar;
-  Start: DWORD;
-  I, T, R: Integer;
+function OnCheckProgress(Name: PAnsiChar; OverallProgress: Integer;
+  FileSize: Extended; FileProgress: Integer): Boolean;
 begin
-  Result := MaxInt;
-  for I := 1 to Rounds do begin
-    Start := GetTickCount;
-    R := GetFileHash(DataPath('big.bin'), Hash, HashType);
-    T := Elapsed(Start);
-    if R <> qrOK then begin
-      Failures := Failures + 1;
-      Emit('fail ' + What + ': GetFileHash gave ' + IntToStr(R));
-    end;
-    Expect(What + ' GetFileHash', BigDigest(HashType), String(Hash));
-    if T < Result then Result := T;
-  end;
-end;
-
-{ One timed built-in call per hash type (they take seconds); the digest is
-  checked as well, so that both sides hash the same bytes. }
-function TimeBuiltIn(HashType: Integer; What: String): Integer;
-var
-  Start: DWORD;
-  Digest: String;
-begin
-  Start := GetTickCount;
-  case HashType of
-    qhMD5: Digest := GetMD5OfFile(DataPath('big.bin'));
-    qhSHA1: Digest := GetSHA1OfFile(DataPath('big.bin'));
-    qhSHA256: Digest := GetSHA256OfFile(DataPath('big.bin'));
-  end;
-  Result := Elapsed(Start);
-  Expect(What + ' built-in', BigDigest(HashType), Digest);
-end;
-
-procedure BigFile(Rounds: Integer);
-begin
-  Emit(Format('row file MD5 %d %d', [TimeOurs(qhMD5, Rounds, 'MD5'), TimeBuiltIn(qhMD5, 'MD5')]));
-  Emit(Format('row file SHA-1 %d %d', [TimeOurs(qhSHA1, Rounds, 'SHA-1'), TimeBuiltIn(qhSHA1, 'SHA-1')]));
-  Emit(Format('row file SHA-256 %d %d', [TimeOurs(qhSHA256, Rounds, 'SHA-256'), TimeBuiltIn(qhSHA256, 'SHA-256')]));
-  Emit(Format('row file SHA-512 %d -', [TimeOurs(qhSHA512, Rounds, 'SHA-512')]));
+  Reports := Reports + 1;
+  Result := True;
 end;
 
 function OnListProgress(Name: PAnsiChar; FileProgress: Integer; FileSize: Extended;
@@ -123,17 +137,113 @@ begin
   Result := True;
 end;
 
+function TimeGetFileHash(HashType: Integer; What: String): Int64;
+var
+  Name: String;
+  Hash: PAnsiChar;
+  Start: Int64;
+  R: Integer;
+begin
+  Name := DataPath('big.bin');
+  Start := Now;
+  R := GetFileHash(Name, Hash, HashType);
+  Result := Micros(Start);
+  if R <> qrOK then Fail(What + ': GetFileHash gave ' + IntToStr(R));
+  Expect(What + ' GetFileHash', BigDigest(HashType), String(Hash));
+end;
+
+{ Weight 100: every call is a whole series, so the overall progress starts
+  from 0 each time. }
+function TimeCheckFileHash(HashType: Integer; What: String): Int64;
+var
+  Start: Int64;
+  R: Integer;
+  Name, Expected: String;
+begin
+  Name := DataPath('big.bin');
+  Expected := BigDigest(HashType);
+  Reports := 0;
+  Start := Now;
+  R := CheckFileHash(Name, Expected, 100, @OnCheckProgress, HashType);
+  Result := Micros(Start);
+  if R <> qrOK then Fail(What + ': CheckFileHash gave ' + IntToStr(R));
+end;
+
+{ One timed built-in call per hash type (they take seconds); the digest is
+  checked as well, so that both sides hash the same bytes. }
+function TimeBuiltIn(HashType: Integer; What: String): Int64;
+var
+  Start: Int64;
+  Digest: String;
+begin
+  Start := Now;
+  case HashType of
+    qhMD5: Digest := GetMD5OfFile(DataPath('big.bin'));
+    qhSHA1: Digest := GetSHA1OfFile(DataPath('big.bin'));
+    qhSHA256: Digest := GetSHA256OfFile(DataPath('big.bin'));
+  end;
+  Result := Micros(Start);
+  Expect(What + ' built-in', BigDigest(HashType), Digest);
+end;
+
+procedure BigFileAlgorithm(HashType: Integer; What: String);
+var
+  I: Integer;
+  Get, Check, BuiltIn: Int64;
+begin
+  Get := -1;
+  Check := -1;
+  for I := 1 to Rounds do begin
+    Get := Best(Get, TimeGetFileHash(HashType, What));
+    Check := Best(Check, TimeCheckFileHash(HashType, What));
+  end;
+  if HashType = qhSHA512 then
+    Emit('file ' + What + ' ' + Us(Get) + ' -')
+  else begin
+    BuiltIn := TimeBuiltIn(HashType, What);
+    Emit('file ' + What + ' ' + Us(Get) + ' ' + Us(BuiltIn));
+  end;
+  Emit('check ' + What + ' ' + Us(Check) + ' ' + Us(Get) + ' ' + IntToStr(Reports));
+end;
+
+procedure BigFile;
+var
+  I, Reads: Integer;
+  Start, T, Read: Int64;
+begin
+  Read := -1;
+  Reads := 0;
+  for I := 1 to Rounds do begin
+    Start := Now;
+    Reads := ProbeReadLoop(DataPath('big.bin'));
+    Read := Best(Read, Micros(Start));
+  end;
+  if Reads <= 0 then Fail('the read loop could not open big.bin');
+  Emit('read ' + Us(Read) + ' ' + IntToStr(Reads));
+  BigFileAlgorithm(qhMD5, 'MD5');
+  BigFileAlgorithm(qhSHA1, 'SHA-1');
+  BigFileAlgorithm(qhSHA256, 'SHA-256');
+  BigFileAlgorithm(qhSHA512, 'SHA-512');
+  T := -1;
+  for I := 1 to Rounds do begin
+    Start := Now;
+    if ProbeCheckCalls(@OnCheckProgress, BareCalls) <> BareCalls then Fail('bare check callback');
+    T := Best(T, Micros(Start));
+  end;
+  Emit('bare check ' + IntToStr(BareCalls) + ' ' + Us(T));
+end;
+
 { The same checks as CheckHashesFromFile in a script loop with the host's
   built-in: every "HEX *name" line of the list, hashed and compared
   ignoring case. }
-function ScriptLoop(List, Base: String; var Ok: Integer): Integer;
+function ScriptLoop(List, Base: String; var Ok: Integer): Int64;
 var
   Lines: TArrayOfString;
   I, P: Integer;
-  Start: DWORD;
+  Start: Int64;
 begin
   Ok := 0;
-  Start := GetTickCount;
+  Start := Now;
   LoadStringsFromFile(List, Lines);
   for I := 0 to GetArrayLength(Lines) - 1 do begin
     P := Pos(' *', Lines[I]);
@@ -142,80 +252,150 @@ begin
                      GetSHA256OfFile(Base + '\' + Copy(Lines[I], P + 2, Length(Lines[I])))) = 0 then
         Ok := Ok + 1;
   end;
-  Result := Elapsed(Start);
+  Result := Micros(Start);
+end;
+
+function TimeBatch(List, Base: String; WriteLog: Boolean; Files: Integer): Int64;
+var
+  Start: Int64;
+begin
+  Outcomes := 0;
+  OutcomesOk := 0;
+  Start := Now;
+  CheckHashesFromFile(List, Base, @OnListProgress, WriteLog);
+  Result := Micros(Start);
+  if (Outcomes <> Files) or (OutcomesOk <> Files) then
+    Fail(Format('CheckHashesFromFile on %s: %d outcomes, %d OK, %d files', [List,
+      Outcomes, OutcomesOk, Files]));
+end;
+
+function TimeLoop(List, Base: String; Files: Integer): Int64;
+var
+  Ok: Integer;
+begin
+  Result := ScriptLoop(List, Base, Ok);
+  if Ok <> Files then Fail(Format('script loop on %s: %d OK of %d files', [List, Ok, Files]));
 end;
 
 { The digest calls alone: one SHA-256 per file of small\ by the built-in
   or by GetFileHash, names made from the index (the fixtures are f00000.bin
   and on), nothing compared. It tells the cost of a call from that of the
   script or the batch around it. }
-function CallLoop(Base: String; Files: Integer; Ours: Boolean): Integer;
+function CallLoop(Base: String; Files: Integer; Ours: Boolean): Int64;
 var
   Hash: PAnsiChar;
   I: Integer;
-  Start: DWORD;
+  Start: Int64;
   Digest: String;
 begin
-  Start := GetTickCount;
+  Start := Now;
   for I := 0 to Files - 1 do begin
     if Ours then
       GetFileHash(Base + Format('\f%.5d.bin', [I]), Hash, qhSHA256)
     else
       Digest := GetSHA256OfFile(Base + Format('\f%.5d.bin', [I]));
   end;
-  Result := Elapsed(Start);
+  Result := Micros(Start);
 end;
 
-procedure SmallFiles(Rounds: Integer);
+function ListFiles(List: String): Integer;
+var
+  Lines: TArrayOfString;
+begin
+  LoadStringsFromFile(List, Lines);
+  Result := GetArrayLength(Lines);
+end;
+
+procedure SmallFiles;
 var
   List, Base: String;
-  Start: DWORD;
-  I, T, Best, LoopOk, Files: Integer;
-  Lines: TArrayOfString;
+  I, Files: Integer;
+  Plain, Logged, Loop, Ours, BuiltIn, Start, T: Int64;
 begin
   List := DataPath('small.sha256');
   Base := DataPath('small');
-  LoadStringsFromFile(List, Lines);
-  Files := GetArrayLength(Lines);
-  Best := MaxInt;
+  Files := ListFiles(List);
+  Plain := -1;
+  Logged := -1;
+  Loop := -1;
+  Ours := -1;
+  BuiltIn := -1;
   for I := 1 to Rounds do begin
-    Outcomes := 0;
-    OutcomesOk := 0;
-    Start := GetTickCount;
-    CheckHashesFromFile(List, Base, @OnListProgress, False);
-    T := Elapsed(Start);
-    if T < Best then Best := T;
-    if (Outcomes <> Files) or (OutcomesOk <> Files) then begin
-      Failures := Failures + 1;
-      Emit(Format('fail CheckHashesFromFile: %d outcomes, %d OK, %d files', [Outcomes, OutcomesOk, Files]));
-    end;
+    Logged := Best(Logged, TimeBatch(List, Base, True, Files));
+    Loop := Best(Loop, TimeLoop(List, Base, Files));
+    Plain := Best(Plain, TimeBatch(List, Base, False, Files));
+    Ours := Best(Ours, CallLoop(Base, Files, True));
+    BuiltIn := Best(BuiltIn, CallLoop(Base, Files, False));
   end;
-  T := ScriptLoop(List, Base, LoopOk);
-  if LoopOk <> Files then begin
-    Failures := Failures + 1;
-    Emit(Format('fail script loop: %d OK of %d files', [LoopOk, Files]));
+  Emit(Format('list disk-case %s %s %d', [Us(Plain), Us(Loop), Files]));
+  Emit(Format('list disk-case+log %s %s %d', [Us(Logged), Us(Loop), Files]));
+  Emit(Format('calls SHA-256 %s %s %d', [Us(Ours), Us(BuiltIn), Files]));
+  T := -1;
+  for I := 1 to Rounds do begin
+    Start := Now;
+    if ProbeListCalls(@OnListProgress, BareCalls) <> BareCalls then Fail('bare list callback');
+    T := Best(T, Micros(Start));
   end;
-  Emit(Format('row list SHA-256 %d %d %d', [Best, T, Files]));
-  T := CallLoop(Base, Files, False);
-  Emit(Format('row calls SHA-256 %d %d %d', [CallLoop(Base, Files, True), T, Files]));
+  Emit('bare list ' + IntToStr(BareCalls) + ' ' + Us(T));
+end;
+
+{ The list whose names differ from the disk in letter case: every lookup
+  is a search of the folder. Each pass takes long: once is enough to show
+  the difference. }
+procedure WrongCase;
+var
+  Upper, Base: String;
+  Files: Integer;
+  Logged, Loop: Int64;
+begin
+  Upper := DataPath('upper.sha256');
+  Base := DataPath('small');
+  Files := ListFiles(Upper);
+  Logged := TimeBatch(Upper, Base, True, Files);
+  Loop := TimeLoop(Upper, Base, Files);
+  Emit(Format('list upper-case+log %s %s %d', [Us(Logged), Us(Loop), Files]));
+end;
+
+{ One piece of work alone, for counting its system calls from outside. }
+procedure CountedRun(Mode: String);
+var
+  List, Base: String;
+  Files: Integer;
+begin
+  List := DataPath('small.sha256');
+  Base := DataPath('small');
+  Files := ListFiles(List);
+  if Mode = 'batch' then
+    TimeBatch(List, Base, True, Files)
+  else if Mode = 'plain' then
+    TimeBatch(List, Base, False, Files)
+  else if Mode = 'loop' then
+    TimeLoop(List, Base, Files)
+  else if Mode <> 'idle' then
+    Fail('unknown mode ' + Mode);
 end;
 
 function InitializeSetup: Boolean;
 var
   Hash: PAnsiChar;
-  Rounds: Integer;
+  Mode: String;
 begin
   Rounds := StrToIntDef(ExpandConstant('{param:rounds|3}'), 3);
+  Mode := ExpandConstant('{param:mode|time}');
   Failures := 0;
-  { Loads the DLL, so that no timed call pays for it. }
+  QueryPerformanceFrequency(Frequency);
+  { Loads both DLLs in every mode, so that no timed or counted work pays
+    for it. }
   GetFileHash(DataPath('big.digests'), Hash, qhMD5);
+  ProbeReadLoop(DataPath('big.digests'));
   try
-    BigFile(Rounds);
-    { Each pass over the list takes seconds: one is enough. }
-    SmallFiles(1);
+    if (Mode = 'time') or (Mode = 'big') then BigFile;
+    if (Mode = 'time') or (Mode = 'small') then SmallFiles;
+    if (Mode = 'time') or (Mode = 'upper') then WrongCase;
+    if (Mode <> 'time') and (Mode <> 'big') and (Mode <> 'small') and (Mode <> 'upper') then
+      CountedRun(Mode);
   except
-    Failures := Failures + 1;
-    Emit('fail ' + GetExceptionMessage);
+    Fail(GetExceptionMessage);
   end;
   if Failures = 0 then Emit('done');
   { Nothing to install: the setup ends here. }

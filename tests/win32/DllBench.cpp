@@ -1,7 +1,10 @@
 // Throughput of the DLL's exports under Wine, as a host sees it: the whole
-// path of a call (open, reads of 128 KiB, the component, the callbacks).
-// Prints figures; run by hand:
-//   build/win32/wine-run.sh build/win32/tests/win32/quorvik_dll_bench.exe [MiB]
+// path of a call (open, reads of 128 KiB, the component, the callbacks), and
+// what a progress report adds to a call when the callback itself costs next
+// to nothing (a recording callback of the host's convention). Prints
+// figures; run by hand:
+//   build/win32/wine-run.sh build/win32/tests/win32/quorvik_dll_bench.exe [MiB [ROUNDS]]
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -23,6 +26,7 @@ using TGetFileHash = int32_t(__stdcall*)(const char*, const char**, int32_t);
 
 int main(int argc, char** argv) {
   const int MiB = argc > 1 ? std::atoi(argv[1]) : 256;
+  const int Rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
   const auto GetFileHash = reinterpret_cast<TGetFileHash>(QuorvikExport("GetFileHash"));
   if (GetFileHash == nullptr) {
     std::printf("Quorvik.dll not loaded\n");
@@ -31,34 +35,36 @@ int main(int argc, char** argv) {
   const std::string File = ScratchFolder("bench") + "\\data.bin";
   WriteFileBytes(File, PatternBytes(static_cast<std::size_t>(MiB) << 20));
 
-  std::printf("%d MiB file, best of 3\n", MiB);
+  std::printf("%d MiB file, best of %d, alternating\n", MiB, Rounds);
   const struct {
     int32_t Code;
     const char* Name;
   } Types[] = {{1, "MD5"}, {2, "SHA-1"}, {4, "SHA-256"}, {8, "SHA-512"}};
   for (const auto& Type : Types) {
-    double Best = 1e9;
-    for (int Round = 0; Round < 3; ++Round) {
-      const char* Hash = nullptr;
-      const double Start = Seconds();
-      if (GetFileHash(File.c_str(), &Hash, Type.Code) != 0) return 1;
-      Best = std::min(Best, Seconds() - Start);
+    double Get = 1e9, Check = 1e9;
+    std::size_t Reports = 0;
+    const char* Digest = nullptr;
+    for (int Round = 0; Round < Rounds; ++Round) {
+      double Start = Seconds();
+      if (GetFileHash(File.c_str(), &Digest, Type.Code) != 0) return 1;
+      Get = std::min(Get, Seconds() - Start);
+      // The recorder's own work per report (a copy of the report into a
+      // vector whose room is made beforehand) is a fraction of a microsecond.
+      TCheckRecorder Recorder;
+      Recorder.Reports.reserve(static_cast<std::size_t>(MiB) * 8 + 2);
+      const std::string Expected = Digest;
+      Start = Seconds();
+      if (CallCheckFileHash(File.c_str(), Expected.c_str(), 100, Recorder, Type.Code) != 0) {
+        return 1;
+      }
+      Check = std::min(Check, Seconds() - Start);
+      Reports = Recorder.Reports.size();
     }
-    std::printf("GetFileHash %-8s %8.1f MiB/s\n", Type.Name, MiB / Best);
+    std::printf(
+        "%-8s GetFileHash %8.1f MiB/s  CheckFileHash %8.1f MiB/s  %zu reports, %+.2f us each\n",
+        Type.Name, MiB / Get, MiB / Check, Reports,
+        (Check - Get) * 1e6 / static_cast<double>(Reports));
   }
-
-  // CheckFileHash adds a progress report per read, through the thunk and
-  // the recording callback, and the control word switches around it.
-  double Best = 1e9;
-  std::size_t Reports = 0;
-  for (int Round = 0; Round < 3; ++Round) {
-    TCheckRecorder Recorder;
-    const double Start = Seconds();
-    CallCheckFileHash(File.c_str(), "", 0, Recorder, 1);
-    Best = std::min(Best, Seconds() - Start);
-    Reports = Recorder.Reports.size();
-  }
-  std::printf("CheckFileHash MD5   %8.1f MiB/s (%zu reports)\n", MiB / Best, Reports);
   ReleasedAndDeletable(File);
   return 0;
 }
