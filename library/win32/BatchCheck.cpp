@@ -74,13 +74,13 @@ class TListChunkStep final : public TChunkStep {
 // missing without being looked for.
 int32_t CheckListedFile(const TBatchEntry& Entry, const std::u16string& OpenPath, const void* Name,
                         int HashType, int32_t Index, TListReporter& Reporter,
-                        TBatchFigures& Figures, TBatchFlavour& Flavour) {
+                        TBatchFigures& Figures, TBatchFlavour& Flavour, TReadBuffer& Buffer) {
   Figures.FileProgress = 0;
   Figures.FileSize = 0;
   TPassResult Pass{TPassOutcome::Missing, {}};
   if (Entry.Recognised) {
     TListChunkStep Step(Reporter, Figures, Name, Index);
-    Pass = RunFileDigestPass(OpenPath, HashType, &Step);
+    Pass = RunFileDigestPass(OpenPath, HashType, &Step, &Buffer);
   }
   if (Pass.Outcome == TPassOutcome::Missing) {
     // The missing-file report's answer decides between missing and a stop.
@@ -106,6 +106,8 @@ TBatchResult RunBatch(const std::vector<TBatchEntry>& Entries, int HashType,
   const int32_t TotalFiles = static_cast<int32_t>(Entries.size());
   TListReporter Reporter(Callback, Fpu, TotalFiles);
   TBatchFigures Figures;
+  // One working buffer for every file of the batch.
+  TReadBuffer Buffer;
   TBatchResult Result;
 
   int32_t FilesProcessed = 0;
@@ -115,7 +117,7 @@ TBatchResult RunBatch(const std::vector<TBatchEntry>& Entries, int HashType,
     const std::u16string OpenPath = Flavour.OpenPath(FullPath);
     const void* Name = Flavour.Name(Entry, OpenPath);
     const int32_t Status =
-        CheckListedFile(Entry, OpenPath, Name, HashType, Index, Reporter, Figures, Flavour);
+        CheckListedFile(Entry, OpenPath, Name, HashType, Index, Reporter, Figures, Flavour, Buffer);
     if (Status == kResultCancelled) {
       Reporter.Report(Name, Figures.FileProgress, Figures.FileSize, Index, Status);
       Result.Stopped = true;

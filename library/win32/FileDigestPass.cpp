@@ -1,36 +1,19 @@
 #include "FileDigestPass.h"
 
-#include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "DigestText.h"
 #include "FileOpen.h"
 #include "HashTypes.h"
 #include "ReadSize.h"
 
-namespace {
+TReadBuffer::TReadBuffer() : fBytes(new uint8_t[kReadSize]) {}
 
-// The pass's read buffer. It holds the file's bytes, so it is wiped when it
-// is released, on every path, as far as any read filled it (the rule for
-// message bytes beside WipeBytes). A failed read may have left bytes
-// anywhere in it.
-class TReadBuffer {
- public:
-  TReadBuffer() : fBytes(new uint8_t[kReadSize]) {}
-  ~TReadBuffer() { WipeBytes(fBytes.get(), fFilled); }
-  TReadBuffer(const TReadBuffer&) = delete;
-  TReadBuffer& operator=(const TReadBuffer&) = delete;
-  uint8_t* Data() { return fBytes.get(); }
-  void Filled(std::size_t Count) { fFilled = std::max(fFilled, Count); }
+TReadBuffer::~TReadBuffer() { WipeBytes(fBytes.get(), fFilled); }
 
- private:
-  std::unique_ptr<uint8_t[]> fBytes;
-  std::size_t fFilled = 0;
-};
-
-}  // namespace
-
-TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunkStep* Step) {
+TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunkStep* Step,
+                              TReadBuffer* Buffer) {
   const THashType* Type = FindHashType(HashType);
   // The open comes first: an existing file is found by one name lookup. Only
   // a failed open asks the existence test whether the name denotes a file at
@@ -49,21 +32,22 @@ TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunk
   // a component released unfinished wipes its own state.
   const std::unique_ptr<THashComponent> Hash = Type->Class->Create();
   Hash->Init();
-  TReadBuffer Buffer;
+  std::optional<TReadBuffer> OwnBuffer;
+  if (Buffer == nullptr) Buffer = &OwnBuffer.emplace();
 
   for (;;) {
     DWORD Read = 0;
     // A failed read is not the end of the file: a digest of what was read
     // before it would be reported as the file's own.
-    const bool ReadOk = ReadFile(File.Get(), Buffer.Data(), kReadSize, &Read, nullptr) != 0;
-    Buffer.Filled(ReadOk ? Read : kReadSize);
+    const bool ReadOk = ReadFile(File.Get(), Buffer->Data(), kReadSize, &Read, nullptr) != 0;
+    Buffer->Filled(ReadOk ? Read : kReadSize);
     if (!ReadOk) {
       return {TPassOutcome::ReadFailed, {}};
     }
     if (Step != nullptr && !Step->Step(Read, OpenFileSize(File.Get()))) {
       return {TPassOutcome::Cancelled, {}};
     }
-    Hash->Update(Buffer.Data(), Read);
+    Hash->Update(Buffer->Data(), Read);
     if (Read < kReadSize) break;
   }
 

@@ -5,6 +5,7 @@
 // text; everything released on every path, also when an exception leaves
 // the chunk step.
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -30,8 +31,31 @@ struct TPassResult {
   std::u16string DigestText;
 };
 
+// The pass's working buffer of kReadSize bytes. It holds the files' bytes,
+// so it is wiped when it is released, on every path, as far as any read
+// filled it (the rule for message bytes beside WipeBytes); a failed read may
+// have left bytes anywhere in it. A batch keeps one for all its files: a
+// buffer of this size allocated and released for every file makes the heap
+// give its pages back to the system and take them again each time (two
+// system calls and a page fault per 4 KiB touched, under Wine).
+class TReadBuffer {
+ public:
+  TReadBuffer();
+  ~TReadBuffer();
+  TReadBuffer(const TReadBuffer&) = delete;
+  TReadBuffer& operator=(const TReadBuffer&) = delete;
+  uint8_t* Data() const { return fBytes.get(); }
+  void Filled(std::size_t Count) { fFilled = Count > fFilled ? Count : fFilled; }
+
+ private:
+  std::unique_ptr<uint8_t[]> fBytes;
+  std::size_t fFilled = 0;
+};
+
 // HashType must already be known to be 1, 2, 4 or 8. Step may be nullptr.
-TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunkStep* Step);
+// Without a Buffer the pass allocates its own once the file is open.
+TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunkStep* Step,
+                              TReadBuffer* Buffer = nullptr);
 
 // The existence test alone (true: the name denotes an existing file).
 bool FileExists(std::u16string_view FileName);
