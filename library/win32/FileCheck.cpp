@@ -10,8 +10,9 @@ class TFileCheck::TReports final : public TChunkStep {
  public:
   explicit TReports(TFileCheck& Check) : fCheck(Check) {}
 
+  void FileOpened() override { fCheck.fOpened = true; }
+
   void Start(uint64_t FileSize) override {
-    fCheck.fOpened = true;
     fSize = static_cast<long double>(FileSize);
     fDone = 0;
   }

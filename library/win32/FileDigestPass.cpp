@@ -24,9 +24,7 @@ TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunk
     return {FileExists(FileName) ? TPassOutcome::CannotOpen : TPassOutcome::Missing, {}};
   }
 
-  // From here on the file is open: the step hears of it before anything can
-  // fail, so that its caller knows which failures came after the open.
-  if (Step != nullptr) Step->Start(OpenFileSize(File.Get()));
+  if (Step != nullptr) Step->FileOpened();
 
   // Released on every path below, exceptions from the chunk step included;
   // a component released unfinished wipes its own state.
@@ -35,20 +33,36 @@ TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunk
   std::optional<TReadBuffer> OwnBuffer;
   if (Buffer == nullptr) Buffer = &OwnBuffer.emplace();
 
+  // The size is taken when the first read has told what it can: a first
+  // read that comes back short has met the end of the file, and its count is
+  // the size; only a longer file costs a size query. While the reads come
+  // back full the file cannot have changed under Windows (no writer can open
+  // it while it is open here), and a query per read would cost a progress
+  // report two system calls under Wine. The read that ends the file asks
+  // again: a file cut short or lengthened meanwhile by a program outside
+  // Windows' sharing rules still ends on its real size.
+  uint64_t Size = 0;
+  bool Sized = false;
   for (;;) {
     DWORD Read = 0;
     // A failed read is not the end of the file: a digest of what was read
     // before it would be reported as the file's own.
-    const bool ReadOk = ReadFile(File.Get(), Buffer->Data(), kReadSize, &Read, nullptr) != 0;
+    const bool ReadOk = ReadFile(File.Get(), Buffer->Data(), kReadSize, &Read, nullptr) != FALSE;
     Buffer->Filled(ReadOk ? Read : kReadSize);
-    if (!ReadOk) {
-      return {TPassOutcome::ReadFailed, {}};
+    const bool LastRead = !ReadOk || Read < kReadSize;
+    if (Step != nullptr && !Sized) {
+      Size = ReadOk && LastRead ? Read : OpenFileSize(File.Get());
+      Sized = true;
+      Step->Start(Size);
+    } else if (Step != nullptr && ReadOk && LastRead) {
+      Size = OpenFileSize(File.Get());
     }
-    if (Step != nullptr && !Step->Step(Read, OpenFileSize(File.Get()))) {
+    if (!ReadOk) return {TPassOutcome::ReadFailed, {}};
+    if (Step != nullptr && !Step->Step(Read, Size)) {
       return {TPassOutcome::Cancelled, {}};
     }
     Hash->Update(Buffer->Data(), Read);
-    if (Read < kReadSize) break;
+    if (LastRead) break;
   }
 
   uint8_t Digest[kLargestDigestBytes];

@@ -11,12 +11,16 @@
 
 #include "ResultCodes.h"
 
-// The caller's work after each read. Start runs once, after the open and
-// before the first read, with the size of the open file; Step runs after
-// every read, before its bytes are absorbed, with the count just read and the
-// size queried again at that moment. Step answers go on (true) or stop.
+// The caller's work after each read. FileOpened runs once the file is open,
+// before anything else can fail, so that the caller knows which failures
+// came after the open. Start runs once, after the first read and before the
+// first Step (or before the pass ends when that read fails), with the size of
+// the open file; Step runs after every read, before its bytes are absorbed,
+// with the count just read and the file's size. Step answers go on (true) or
+// stop.
 class TChunkStep {
  public:
+  virtual void FileOpened() {}
   virtual void Start(uint64_t FileSize) = 0;
   virtual bool Step(uint32_t BytesRead, uint64_t FileSize) = 0;
 
