@@ -22,8 +22,10 @@
 # the native32 preset's file_hash_peer); DLL replaces the Quorvik.dll under
 # test, for instance an older build. WORK_DIR defaults to build/bench-host,
 # which keeps the fixtures (about 330 MB) and a Wine prefix of its own
-# between runs. BENCH_ROUNDS (default 3) sets how many timed runs of each
-# contender are made, alternating; the best one counts. BENCH_SYSCALLS=0
+# between runs. BENCH_ROUNDS (default 5) sets how many timed runs of each
+# contender are made, alternating; the best one counts. BENCH_PAIRS
+# (default 15) sets the turns of GetFileHash and CheckFileHash on the large
+# file whose median difference gives the cost of a report. BENCH_SYSCALLS=0
 # leaves out the strace runs.
 #
 # --with-memory first runs scripts/bench.sh (in-memory Update throughput;
@@ -41,7 +43,8 @@ fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/test-lib.sh"
 work=$(mkdir -p "${2:-$root/build/bench-host}" && cd "${2:-$root/build/bench-host}" && pwd)
-rounds=${BENCH_ROUNDS:-3}
+rounds=${BENCH_ROUNDS:-5}
+pairs=${BENCH_PAIRS:-15}
 syscalls=${BENCH_SYSCALLS:-1}
 iscc=$root/node_modules/innosetup/bin/ISCC.exe
 [ -f "$iscc" ] || { echo "bench-host: $iscc missing (scripts/bootstrap.sh installs it)" >&2; exit 2; }
@@ -149,7 +152,7 @@ run_setup() {
   shift 2
   "$@" wine "$out/setup.exe" /VERYSILENT /SUPPRESSMSGBOXES /NORESTART \
     "/out=$(winpath "$out")\\$figures" "/data=$(winpath "$data")" "/rounds=$rounds" \
-    "/mode=$mode" >"$out/run-$mode.txt" 2>&1 || true
+    "/pairs=$pairs" "/mode=$mode" >"$out/run-$mode.txt" 2>&1 || true
   if [ ! -f "$out/$figures" ] || ! tr -d '\r' <"$out/$figures" | grep -qx done; then
     echo "bench-host: the setup did not finish its $mode run:" >&2
     [ -f "$out/$figures" ] && tr -d '\r' <"$out/$figures" >&2
@@ -173,10 +176,13 @@ mkdir -p "$counts"
 # processes): the calls of all of them.
 strace_total() { awk '$NF == "total" { n += $4 } END { print n + 0 }' "$1"; }
 if [ "$syscalls" = 1 ]; then
-  for mode in idle batch loop; do
+  for mode in idle plain batch loop; do
     wineserver -f -p </dev/null >/dev/null 2>&1 &
     server=$!
+    # The server is up before the first client, or that one would start its own.
+    sleep 1
     wine cmd /c exit </dev/null >/dev/null 2>&1
+    kill -0 "$server" || { echo "bench-host: the Wine server did not start" >&2; exit 1; }
     strace -c -o "$counts/server-$mode.txt" -p "$server" 2>/dev/null &
     tracer=$!
     sleep 1
@@ -190,16 +196,29 @@ if [ "$syscalls" = 1 ]; then
   done >"$counts/totals.txt"
 fi
 
+# The DLL with a callback that costs next to nothing (a recording callback
+# of the host's convention, in a Windows test program): what the DLL itself
+# adds per progress report, without the host's cost of a callback.
+native=$out/native.txt
+QUORVIK_DLL=$dll QUORVIK_SCRATCH=$work/scratch wine "$root/build/win32/tests/win32/quorvik_dll_bench.exe" \
+  32 41 </dev/null >"$native" 2>&1 || { echo "bench-host: quorvik_dll_bench failed:" >&2; cat "$native" >&2; exit 1; }
+wineserver -k 2>/dev/null || true
+
 # One table. In-memory rows (bench.sh lines "LABEL ALGO ours PATH MB/s
 # ratio target" and "LABEL ALGO libcrypto EVP MB/s"). Host rows from
 # figures.txt, times in microseconds:
 #   read US READS                       the pass's reads alone, big.bin
 #   file ALGO OURS BUILTIN|-            GetFileHash and the built-in, big.bin
 #   check ALGO CHECK GET REPORTS        CheckFileHash (counting) and GetFileHash
-#   bare check|list CALLS US            bare host callbacks of each shape
+#   pair check/ALGO|reporting US        one turn's difference (CheckFileHash -
+#                                       GetFileHash; reads with bare reports -
+#                                       reads alone)
+#   bare check|list CALLS US            bare host callbacks in a tight loop
 #   list LABEL OURS LOOP FILES          the batch and the script loop
 #   calls ALGO OURS BUILTIN FILES       the digest calls alone
+#   sample WHAT US                      every timed run
 # Peer rows (peer.txt, milliseconds): peer ALGO READ_HASH MEMORY READ_ONLY HEX.
+# Native callback (native.txt): ALGO ... N reports, +US us each.
 # System calls (totals.txt): syscalls MODE CLIENT SERVER.
 mib=256
 files=$(grep -c . "$data/small.sha256")
@@ -207,14 +226,30 @@ files=$(grep -c . "$data/small.sha256")
   sed 's/^/mem /' "$memory"
   cat "$out/peer.txt"
   tr -d '\r' <"$out/figures.txt"
+  tr -d '\r' <"$native" | awk '/ reports, / { print "native", $1, $(NF - 2), $(NF - 5) }'
   [ -f "$counts/totals.txt" ] && cat "$counts/totals.txt"
 } | awk -v mib="$mib" -v dll="$dll" -v files="$files" -v digests="$data/big.digests" '
   function row(test, algo, ours, peer, ratio, target) {
-    printf "%-44s %-8s %-18s %-40s %8s %7s\n", test, algo, ours, peer, ratio, target
+    printf "%-46s %-8s %-20s %-46s %7s %8s\n", test, algo, ours, peer, ratio, target
   }
   function ms(us) { return sprintf("%.0f ms", us / 1000) }
   function mbs(us) { return sprintf("%.0f MB/s", mib * 1048576 / us) }
   function x(r) { return sprintf("%.2fx", r) }
+  function us(v) { return sprintf("%.2f us", v) }
+  # The k-th smallest of the values of key in list (1-based).
+  function kth(list, key, k,    n, i, j, t, v) {
+    n = split(list[key], v, " ")
+    for (i = 2; i <= n; i++) { t = v[i] + 0; for (j = i - 1; j >= 1 && v[j] + 0 > t; j--) v[j + 1] = v[j]; v[j + 1] = t }
+    if (k < 1) k = 1
+    if (k > n) k = n
+    return v[k] + 0
+  }
+  function count(list, key,    v) { return split(list[key], v, " ") }
+  function median(list, key) { return kth(list, key, int((count(list, key) + 1) / 2)) }
+  function spread(key) {
+    return sprintf("%s / %s / %s", ms(kth(samples, key, 1)), ms(median(samples, key)),
+                   ms(kth(samples, key, count(samples, key))))
+  }
   BEGIN {
     memtarget["MD5"] = 0.95; memtarget["SHA-1"] = 0.9; memtarget["SHA-256"] = 0.9; memtarget["SHA-512"] = 1.0
     hosttarget["MD5"] = 1.5; hosttarget["SHA-1"] = 5; hosttarget["SHA-256"] = 12
@@ -239,9 +274,12 @@ files=$(grep -c . "$data/small.sha256")
   $1 == "read" { read_us = $2; reads = $3; next }
   $1 == "file" { get[$2] = $3; builtin[$2] = $4; next }
   $1 == "check" { check[$2] = $3; check_get[$2] = $4; reports[$2] = $5; next }
+  $1 == "pair" { pairs[$2] = pairs[$2] " " $3; next }
+  $1 == "sample" { samples[$2] = samples[$2] " " $3; next }
   $1 == "bare" { bare[$2] = $4 / $3; next }
   $1 == "list" { list_ours[$2] = $3; list_loop[$2] = $4; list_files[$2] = $5; next }
   $1 == "calls" { calls_ours = $3; calls_builtin = $4; calls_files = $5; next }
+  $1 == "native" { native[$2] = $3; native_reports[$2] = $4; next }
   $1 == "syscalls" { client[$2] = $3; server[$2] = $4; next }
   $1 == "fail" { bad = bad $0 "; "; next }
   END {
@@ -258,19 +296,28 @@ files=$(grep -c . "$data/small.sha256")
       test = "host: GetFileHash, " mib " MiB file"
       if (builtin[a] == "-") row(test, a, ms(get[a]), mbs(get[a]), "-", "-")
       else row(test, a, ms(get[a]), ms(builtin[a]) " built-in", x(builtin[a] / get[a]), x(hosttarget[a]))
-      row("", a, "", ms(peer_rh[a]) " libcrypto 32-bit, read() 128 KiB", x(peer_rh[a] / get[a]), "-")
+      row("", a, "", ms(peer_rh[a]) " libcrypto 32-bit, native read() 128 KiB", x(peer_rh[a] / get[a]), "-")
       row("", a, "", ms(peer_mem[a]) " libcrypto 32-bit, in memory", x(peer_mem[a] / get[a]), "-")
-      row("  hashing: all but the reads", a, ms(get[a] - read_us), ms(peer_rh[a] - peer_read[a]) " libcrypto, all but the reads",
+      row("  hashing: all but the reads", a, ms(get[a] - read_us), ms(peer_rh[a] - peer_read[a]) " libcrypto: all but its reads",
           x((peer_rh[a] - peer_read[a]) / (get[a] - read_us)), "-")
     }
-    row("  reading: " reads " reads of 128 KiB alone", "-", ms(read_us), ms(peer_read["MD5"]) " native read()", x(peer_read["MD5"] / read_us), "-")
+    row("  reading: the pass'"'"'s " reads " reads alone", "-", ms(read_us), ms(peer_read["MD5"]) " native read() alone",
+        x(peer_read["MD5"] / read_us), "-")
+    amid = median(pairs, "reporting") / reads
     for (k = 1; k <= 4; k++) { a = algos[k]
       n = reports[a]
-      per = (check[a] - check_get[a]) / n
-      row("host: CheckFileHash, counting callback", a, ms(check[a]), ms(check_get[a]) " GetFileHash", x(check_get[a] / check[a]), "-")
-      row("  per report (" n "): added time", a, sprintf("%.2f us", per), sprintf("%.2f us", bare["check"]) " bare host callback", "-", "-")
-      row("  per report: the DLL own share", a, sprintf("%.2f us", per - bare["check"]), "", "-", "<= 1 us")
+      key = "check/" a
+      added = median(pairs, key) / n
+      quart = sprintf("%.1f..%.1f", kth(pairs, key, int(count(pairs, key) / 4) + 1) / n,
+                      kth(pairs, key, count(pairs, key) - int(count(pairs, key) / 4)) / n)
+      row("host: CheckFileHash, counting callback", a, ms(check[a]), ms(check_get[a]) " GetFileHash",
+          x(check_get[a] / check[a]), "-")
+      row("  per report (" n "), median of " count(pairs, key) " turns", a, us(added),
+          "quartiles " quart " us", "-", "-")
+      row("  per report: the DLL'"'"'s own share", a, us(added - amid),
+          "native callback: " us(native[a] + 0) " per report", "-", "<= 1 us")
     }
+    row("  bare host callback, per report", "-", us(amid) " amid reads", us(bare["check"]) " in a tight loop", "-", "-")
     split("disk-case disk-case+log upper-case+log", labels, " ")
     text["disk-case"] = "names as on disk"
     text["disk-case+log"] = "names as on disk, WriteLog"
@@ -280,17 +327,20 @@ files=$(grep -c . "$data/small.sha256")
       row("host: CheckHashesFromFile, " list_files[l] " files", "SHA-256", ms(list_ours[l]),
           ms(list_loop[l]) " script loop, " text[l], x(list_loop[l] / list_ours[l]), l == "disk-case+log" ? "1.50x" : "-")
     }
+    row("  runs: best / median / worst", "-", "", "batch " spread("batch"), "-", "-")
+    row("", "-", "", "batch, WriteLog " spread("batch+log"), "-", "-")
+    row("", "-", "", "script loop " spread("script-loop"), "-", "-")
     row("host: the calls alone, " calls_files " files", "SHA-256", ms(calls_ours), ms(calls_builtin) " built-in",
         x(calls_builtin / calls_ours), "-")
-    row("  per file: 2 bare list callbacks", "-", sprintf("%.2f us", 2 * bare["list"]), "", "-", "-")
+    row("  per file: 2 bare list callbacks", "-", us(2 * bare["list"]), "", "-", "-")
     if ("idle" in client) {
-      for (m = 0; m < 2; m++) { mode = m ? "loop" : "batch"
+      for (m = 1; m <= 3; m++) { mode = m == 1 ? "plain" : m == 2 ? "batch" : "loop"
         c[mode] = (client[mode] - client["idle"]) / files
         s[mode] = (server[mode] - server["idle"]) / files
       }
-      row("host: system calls per file, setup + server", "SHA-256",
-          sprintf("%.1f + %.1f", c["batch"], s["batch"]), sprintf("%.1f + %.1f script loop", c["loop"], s["loop"]),
-          x((c["loop"] + s["loop"]) / (c["batch"] + s["batch"])), "1.00x")
+      row("host: system calls per file, setup + server", "SHA-256", sprintf("%.1f + %.1f", c["batch"], s["batch"]),
+          sprintf("%.1f + %.1f script loop", c["loop"], s["loop"]), x((c["loop"] + s["loop"]) / (c["batch"] + s["batch"])), ">= 1.00x")
+      row("  the same without WriteLog", "SHA-256", sprintf("%.1f + %.1f", c["plain"], s["plain"]), "", x((c["loop"] + s["loop"]) / (c["plain"] + s["plain"])), "-")
     }
     if (bad != "") { printf "FAILED: %s\n", bad; exit 1 }
   }'

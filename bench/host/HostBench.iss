@@ -18,6 +18,8 @@
 ;                small\, small.sha256 (names as on disk) and upper.sha256
 ;                (the same names in upper case)
 ;   /rounds=N    timed runs of each contender, alternating; the best counts
+;   /pairs=N     turns of GetFileHash and CheckFileHash, and of the read
+;                loop without and with bare reports, on the large file
 ;   /mode=M      time (default): every figure; big, small or upper: the
 ;                figures of the large file, of the small files or of the
 ;                list in the wrong letter case alone; batch, plain, loop
@@ -46,6 +48,8 @@ function QueryPerformanceFrequency(var Frequency: Int64): BOOL;
 
 function ProbeReadLoop(FileName: PAnsiChar): Integer;
   external 'ProbeReadLoop@files:QuorvikProbe.dll stdcall delayload';
+function ProbeReadLoopReporting(FileName: PAnsiChar; Callback: TCheckProgress): Integer;
+  external 'ProbeReadLoopReporting@files:QuorvikProbe.dll stdcall delayload';
 function ProbeCheckCalls(Callback: TCheckProgress; Count: Integer): Integer;
   external 'ProbeCheckCalls@files:QuorvikProbe.dll stdcall delayload';
 function ProbeListCalls(Callback: TListProgress; Count: Integer): Integer;
@@ -58,9 +62,11 @@ const
 var
   Failures: Integer;
   Frequency: Int64;
-  Rounds: Integer;
+  Rounds, Pairs: Integer;
   { What the counting callbacks count. }
   Reports, Outcomes, OutcomesOk: Integer;
+  { The reports of the last CheckFileHash. }
+  CheckReports: Integer;
 
 procedure Emit(Line: String);
 begin
@@ -95,8 +101,10 @@ begin
   Result := (Now - Start) * 1000000 div Frequency;
 end;
 
-function Best(Current, Measured: Int64): Int64;
+{ Every timed run is written out as a sample, for the spread. }
+function Best(What: String; Current, Measured: Int64): Int64;
 begin
+  Emit('sample ' + What + ' ' + IntToStr(Measured));
   if (Current < 0) or (Measured < Current) then Result := Measured else Result := Current;
 end;
 
@@ -166,6 +174,7 @@ begin
   Start := Now;
   R := CheckFileHash(Name, Expected, 100, @OnCheckProgress, HashType);
   Result := Micros(Start);
+  CheckReports := Reports;
   if R <> qrOK then Fail(What + ': CheckFileHash gave ' + IntToStr(R));
 end;
 
@@ -186,16 +195,23 @@ begin
   Expect(What + ' built-in', BigDigest(HashType), Digest);
 end;
 
+{ GetFileHash and CheckFileHash take turns, Pairs times: the best of each
+  and, for the cost of a report, every turn's difference (the table takes
+  their median, which a moment's load on the machine moves less than a
+  difference of two best times). }
 procedure BigFileAlgorithm(HashType: Integer; What: String);
 var
   I: Integer;
-  Get, Check, BuiltIn: Int64;
+  Get, Check, BuiltIn, OneGet, OneCheck: Int64;
 begin
   Get := -1;
   Check := -1;
-  for I := 1 to Rounds do begin
-    Get := Best(Get, TimeGetFileHash(HashType, What));
-    Check := Best(Check, TimeCheckFileHash(HashType, What));
+  for I := 1 to Pairs do begin
+    OneGet := TimeGetFileHash(HashType, What);
+    OneCheck := TimeCheckFileHash(HashType, What);
+    Get := Best('GetFileHash/' + What, Get, OneGet);
+    Check := Best('CheckFileHash/' + What, Check, OneCheck);
+    Emit('pair check/' + What + ' ' + Us(OneCheck - OneGet));
   end;
   if HashType = qhSHA512 then
     Emit('file ' + What + ' ' + Us(Get) + ' -')
@@ -203,20 +219,29 @@ begin
     BuiltIn := TimeBuiltIn(HashType, What);
     Emit('file ' + What + ' ' + Us(Get) + ' ' + Us(BuiltIn));
   end;
-  Emit('check ' + What + ' ' + Us(Check) + ' ' + Us(Get) + ' ' + IntToStr(Reports));
+  Emit('check ' + What + ' ' + Us(Check) + ' ' + Us(Get) + ' ' + IntToStr(CheckReports));
 end;
 
+{ The pass's reads alone, and with a bare report after each, take turns:
+  the best of the first is GetFileHash's reading, the median difference
+  what a report of that shape costs the host amid the reads. }
 procedure BigFile;
 var
   I, Reads: Integer;
-  Start, T, Read: Int64;
+  Start, T, Read, OneRead, OneReporting: Int64;
 begin
   Read := -1;
   Reads := 0;
-  for I := 1 to Rounds do begin
+  for I := 1 to Pairs do begin
     Start := Now;
     Reads := ProbeReadLoop(DataPath('big.bin'));
-    Read := Best(Read, Micros(Start));
+    OneRead := Micros(Start);
+    Start := Now;
+    if ProbeReadLoopReporting(DataPath('big.bin'), @OnCheckProgress) <> Reads then
+      Fail('the reporting read loop');
+    OneReporting := Micros(Start);
+    Read := Best('read-loop', Read, OneRead);
+    Emit('pair reporting ' + Us(OneReporting - OneRead));
   end;
   if Reads <= 0 then Fail('the read loop could not open big.bin');
   Emit('read ' + Us(Read) + ' ' + IntToStr(Reads));
@@ -228,7 +253,7 @@ begin
   for I := 1 to Rounds do begin
     Start := Now;
     if ProbeCheckCalls(@OnCheckProgress, BareCalls) <> BareCalls then Fail('bare check callback');
-    T := Best(T, Micros(Start));
+    T := Best('bare-check', T, Micros(Start));
   end;
   Emit('bare check ' + IntToStr(BareCalls) + ' ' + Us(T));
 end;
@@ -321,11 +346,11 @@ begin
   Ours := -1;
   BuiltIn := -1;
   for I := 1 to Rounds do begin
-    Logged := Best(Logged, TimeBatch(List, Base, True, Files));
-    Loop := Best(Loop, TimeLoop(List, Base, Files));
-    Plain := Best(Plain, TimeBatch(List, Base, False, Files));
-    Ours := Best(Ours, CallLoop(Base, Files, True));
-    BuiltIn := Best(BuiltIn, CallLoop(Base, Files, False));
+    Logged := Best('batch+log', Logged, TimeBatch(List, Base, True, Files));
+    Loop := Best('script-loop', Loop, TimeLoop(List, Base, Files));
+    Plain := Best('batch', Plain, TimeBatch(List, Base, False, Files));
+    Ours := Best('GetFileHash-calls', Ours, CallLoop(Base, Files, True));
+    BuiltIn := Best('built-in-calls', BuiltIn, CallLoop(Base, Files, False));
   end;
   Emit(Format('list disk-case %s %s %d', [Us(Plain), Us(Loop), Files]));
   Emit(Format('list disk-case+log %s %s %d', [Us(Logged), Us(Loop), Files]));
@@ -334,7 +359,7 @@ begin
   for I := 1 to Rounds do begin
     Start := Now;
     if ProbeListCalls(@OnListProgress, BareCalls) <> BareCalls then Fail('bare list callback');
-    T := Best(T, Micros(Start));
+    T := Best('bare-list', T, Micros(Start));
   end;
   Emit('bare list ' + IntToStr(BareCalls) + ' ' + Us(T));
 end;
@@ -380,7 +405,8 @@ var
   Hash: PAnsiChar;
   Mode: String;
 begin
-  Rounds := StrToIntDef(ExpandConstant('{param:rounds|3}'), 3);
+  Rounds := StrToIntDef(ExpandConstant('{param:rounds|5}'), 5);
+  Pairs := StrToIntDef(ExpandConstant('{param:pairs|15}'), 15);
   Mode := ExpandConstant('{param:mode|time}');
   Failures := 0;
   QueryPerformanceFrequency(Frequency);

@@ -2,7 +2,9 @@
 // the same setup process, so that the DLL's time can be taken apart.
 //
 //   ProbeReadLoop   the digest pass's open and reads alone, nothing hashed:
-//                   the reading share of GetFileHash's time.
+//                   the reading share of GetFileHash's time;
+//   ProbeReadLoopReporting  the same with a bare report after every read:
+//                   what a report costs the host amid the reads;
 //   ProbeCheckCalls Count bare calls of a check progress callback, and
 //   ProbeListCalls  of a list progress callback: the host's own cost of a
 //                   report of each shape, with nothing of the library's
@@ -12,9 +14,10 @@
 // way.
 #include <cstdint>
 #include <cstring>
-#include <memory>
+#include <string>
 
 #include "Exports.h"
+#include "FileDigestPass.h"
 #include "FileOpen.h"
 #include "ReadSize.h"
 #include "WinApi.h"
@@ -38,26 +41,43 @@ struct TSizeSlot {
 
 constexpr char kName[] = "big.bin";
 
-}  // namespace
-
-// The number of reads, the last (short or empty) one included; -1 when the
-// file does not open.
-QUORVIK_EXPORT int32_t __stdcall ProbeReadLoop(const char* FileName) {
+std::u16string WideName(const char* FileName) {
   const int Length = MultiByteToWideChar(CP_ACP, 0, FileName, -1, nullptr, 0);
-  if (Length <= 1) return -1;
+  if (Length <= 1) return {};
   std::u16string Wide(static_cast<std::size_t>(Length - 1), u'\0');
   MultiByteToWideChar(CP_ACP, 0, FileName, -1, WidePtr(Wide), Length);
-  const TFileHandle File(OpenForDigest(Wide));
+  return Wide;
+}
+
+// The pass's open and reads: the number of reads, the last (short or empty)
+// one included; -1 when the file does not open. With a callback, a bare
+// check progress report after every read, as CheckFileHash makes one.
+int32_t ReadLoop(const char* FileName, void* Code, void* Context) {
+  const TFileHandle File(OpenForDigest(WideName(FileName)));
   if (!File.Valid()) return -1;
-  const std::unique_ptr<uint8_t[]> Buffer(new uint8_t[kReadSize]);
+  TReadBuffer Buffer;
+  const TSizeSlot Size(static_cast<long double>(OpenFileSize(File.Get())));
   int32_t Reads = 0;
   for (;;) {
     DWORD Read = 0;
-    if (!ReadFile(File.Get(), Buffer.get(), kReadSize, &Read, nullptr)) break;
+    if (!ReadFile(File.Get(), Buffer.Data(), kReadSize, &Read, nullptr)) break;
+    Buffer.Filled(Read);
     ++Reads;
+    if (Code != nullptr) QuorvikInvokeCheck(Code, Context, kName, 500, Size.Bytes, 500);
     if (Read < kReadSize) break;
   }
   return Reads;
+}
+
+}  // namespace
+
+QUORVIK_EXPORT int32_t __stdcall ProbeReadLoop(const char* FileName) {
+  return ReadLoop(FileName, nullptr, nullptr);
+}
+
+QUORVIK_EXPORT int32_t __stdcall ProbeReadLoopReporting(const char* FileName, void* Code,
+                                                        void* Context) {
+  return ReadLoop(FileName, Code, Context);
 }
 
 // The number of calls answered go on.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "DllHarness.h"
 
@@ -35,19 +36,22 @@ int main(int argc, char** argv) {
   const std::string File = ScratchFolder("bench") + "\\data.bin";
   WriteFileBytes(File, PatternBytes(static_cast<std::size_t>(MiB) << 20));
 
-  std::printf("%d MiB file, best of %d, alternating\n", MiB, Rounds);
+  std::printf("%d MiB file, best of %d, alternating; per report the median difference\n", MiB,
+              Rounds);
   const struct {
     int32_t Code;
     const char* Name;
   } Types[] = {{1, "MD5"}, {2, "SHA-1"}, {4, "SHA-256"}, {8, "SHA-512"}};
   for (const auto& Type : Types) {
     double Get = 1e9, Check = 1e9;
+    std::vector<double> Differences;
     std::size_t Reports = 0;
     const char* Digest = nullptr;
     for (int Round = 0; Round < Rounds; ++Round) {
       double Start = Seconds();
       if (GetFileHash(File.c_str(), &Digest, Type.Code) != 0) return 1;
-      Get = std::min(Get, Seconds() - Start);
+      const double OneGet = Seconds() - Start;
+      Get = std::min(Get, OneGet);
       // The recorder's own work per report (a copy of the report into a
       // vector whose room is made beforehand) is a fraction of a microsecond.
       TCheckRecorder Recorder;
@@ -57,13 +61,18 @@ int main(int argc, char** argv) {
       if (CallCheckFileHash(File.c_str(), Expected.c_str(), 100, Recorder, Type.Code) != 0) {
         return 1;
       }
-      Check = std::min(Check, Seconds() - Start);
+      const double OneCheck = Seconds() - Start;
+      Check = std::min(Check, OneCheck);
+      Differences.push_back(OneCheck - OneGet);
       Reports = Recorder.Reports.size();
     }
+    // The median of the pairs' differences: a moment's load moves it less
+    // than it moves a difference of two best times.
+    std::sort(Differences.begin(), Differences.end());
+    const double Median = Differences[Differences.size() / 2];
     std::printf(
-        "%-8s GetFileHash %8.1f MiB/s  CheckFileHash %8.1f MiB/s  %zu reports, %+.2f us each\n",
-        Type.Name, MiB / Get, MiB / Check, Reports,
-        (Check - Get) * 1e6 / static_cast<double>(Reports));
+        "%-8s GetFileHash %7.1f MiB/s  CheckFileHash %7.1f MiB/s  %zu reports, %+.2f us each\n",
+        Type.Name, MiB / Get, MiB / Check, Reports, Median * 1e6 / static_cast<double>(Reports));
   }
   ReleasedAndDeletable(File);
   return 0;
