@@ -21,7 +21,6 @@
 #include "ListText.h"
 #include "PathNames.h"
 #include "Platform.h"
-#include "ReadSize.h"
 #include "Utf8.h"
 #include "WideList.h"
 
@@ -79,6 +78,14 @@ constexpr const char* Usage =
     "1 a file could not be listed or read, or a check found a file that is not\n"
     "intact or a list that names no file; 2 wrong usage, or a list to check\n"
     "that cannot be read or is damaged (not UTF-8 or UTF-16 throughout).\n";
+
+// How much of a file one read asks for. Not the DLL's 128 KiB: measured on
+// a 400 MB file in the page cache, reads of 128 KiB and more, each followed
+// by hashing, spent two to three times the system time of 64 KiB reads
+// (0.25-0.33 s against 0.07-0.12 s), which made SHA-1 and SHA-256 about 1.5
+// times slower; below 64 KiB the count of reads starts to tell. The list's
+// bytes do not depend on it.
+constexpr std::size_t kListMakerReadSize = 65536;
 
 enum class TListFormat { Quorvik, Gnu };
 
@@ -262,7 +269,7 @@ struct TFileResult {
   std::string Digest;  // the digest text, when it was read to its end
 };
 
-// Reads Path in the library's chunks through a component of Type, adding
+// Reads Path in chunks of kListMakerReadSize through a component of Type, adding
 // each read's bytes to BytesDone; OnRead, when given, runs after each read.
 TFileResult HashFile(const fs::path& Path, const THashType& Type, uint8_t* Buffer,
                      std::atomic<uint64_t>& BytesDone, const std::function<void()>* OnRead) {
@@ -276,7 +283,7 @@ TFileResult HashFile(const fs::path& Path, const THashType& Type, uint8_t* Buffe
   std::unique_ptr<THashComponent> Hash = Type.Class->Create();
   Hash->Init();
   for (;;) {
-    const long long Count = File.Read(Buffer, kReadSize);
+    const long long Count = File.Read(Buffer, kListMakerReadSize);
     if (Count < 0) {
       Result.ReadFailed = true;
       Result.Error = File.Error();
@@ -327,7 +334,7 @@ void HashAll(const std::vector<fs::path>& Paths, const std::vector<std::string>&
     ShowBar(false);
   };
   const auto Work = [&](const std::function<void()>* OnRead) {
-    std::vector<uint8_t> Buffer(kReadSize);
+    std::vector<uint8_t> Buffer(kListMakerReadSize);
     while (!Stop.load()) {
       const std::size_t I = Next.fetch_add(1);
       if (I >= Count) return;
