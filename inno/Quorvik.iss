@@ -32,7 +32,10 @@
 ; AnsiString('...'), is refused by the compiler ("Type mismatch"). Read the
 ; names that their callbacks receive, and the digest text, with String(...).
 ; A name with characters outside the ANSI code page does not survive that
-; conversion, so such a file is reported as missing.
+; conversion, so such a file is reported as missing (never a look-alike
+; that the code page holds: under 1252 a Polish l with stroke is not an l);
+; the names that their callbacks get and their log show "?" for such a
+; character.
 ;
 ; A new CheckFileHash series: QuorvikResetSeries
 ; ----------------------------------------------

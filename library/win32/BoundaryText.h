@@ -6,9 +6,15 @@
 
 // MultiByteToWideChar(CP_ACP, 0, ...); a null pointer reads as empty.
 std::u16string FromBoundary(const char* Text);
-// WideCharToMultiByte(CP_ACP, 0, ..., nullptr, nullptr): characters without
-// a mapping become the code page's default character.
+// WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, ...): a character that
+// the code page cannot hold exactly becomes the code page's default
+// character, never a look-alike that it holds (best fit would make "ł" an
+// "l" and a full-width backslash a backslash: another name, another file).
 std::string ToBoundary(std::u16string_view Text);
+// Whether Text comes back from ToBoundary unchanged: a round trip rather
+// than the conversion's "default character used", which UTF-8 does not
+// offer and where a lone surrogate still changes.
+bool FitsBoundary(std::u16string_view Text);
 
 // A wide export's text argument: NUL-terminated UTF-16, taken as it is; a
 // null pointer reads as empty.

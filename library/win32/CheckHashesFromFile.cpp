@@ -61,9 +61,16 @@ void CheckList(const char* ListFileName, const char* BaseFolder, const TCallback
   const std::u16string ListPath = FromBoundary(ListFileName);
   std::vector<std::u16string> Lines = ReadListLines(ListPath);
   const int HashType = ListTypeOf(ListPath);
-  const std::vector<TBatchEntry> Entries = ListEntries(Lines, HashType);
+  std::vector<TBatchEntry> Entries = ListEntries(Lines, HashType);
+  const std::u16string Base = FromBoundary(BaseFolder);
+  // A full path that the ANSI code page cannot hold exactly names no file
+  // that the host could name: it is missing without a look, and its
+  // look-alike in the code page is never checked in its place.
+  for (TBatchEntry& Entry : Entries) {
+    if (!FitsBoundary(EntryFullPath(Base, Entry.FilePath))) Entry.Recognised = false;
+  }
   TAnsiFlavour Flavour(ListPath);
-  RunBatch(Entries, HashType, FromBoundary(BaseFolder), Callback, WriteLog, Flavour);
+  RunBatch(Entries, HashType, Base, Callback, WriteLog, Flavour);
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "LogFile.h"
 
-#include <climits>
 #include <cstdint>
 #include <new>
 
 #include "BatchFailure.h"
+#include "BoundaryText.h"
 #include "LocaleSettings.h"
 #include "PathNames.h"
 #include "Utf8.h"
@@ -23,28 +23,21 @@ std::u16string FormatDate(const SYSTEMTIME& Now, const std::u16string& Pattern) 
                         static_cast<std::size_t>(Length - 1));
 }
 
-// The log's bytes: the optional mark, then the text in the ANSI code page.
+// The log's bytes: the optional mark, then the text in the ANSI code page,
+// converted as every text for the host is.
 std::string EncodeAnsiLog(const std::u16string& Text) {
   const bool Utf8 = GetACP() == CP_UTF8;
   std::string Bytes = Utf8 ? std::string("\xEF\xBB\xBF") : std::string();
   if (Text.empty()) {
     return Bytes;
   }
-  if (Text.size() > static_cast<std::size_t>(INT_MAX / 4)) {
-    throw std::bad_alloc();
-  }
-  const wchar_t* Wide = WidePtr(Text);
-  const int WideLength = static_cast<int>(Text.size());
-  const int Length = WideCharToMultiByte(CP_ACP, 0, Wide, WideLength, nullptr, 0, nullptr, nullptr);
-  if (Length <= 0) {
+  const std::string Converted = ToBoundary(Text);
+  if (Converted.empty()) {
     // The text cannot become the log's bytes: the log cannot be written,
     // whatever memory there is.
     FailBatch(kFailureLogWrite);
   }
-  const std::size_t Start = Bytes.size();
-  Bytes.resize(Start + static_cast<std::size_t>(Length));
-  WideCharToMultiByte(CP_ACP, 0, Wide, WideLength, Bytes.data() + Start, Length, nullptr, nullptr);
-  return Bytes;
+  return Bytes + Converted;
 }
 
 // Windows refuses to replace a read-only file; Wine's rename would replace

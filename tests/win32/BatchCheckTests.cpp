@@ -311,6 +311,71 @@ TEST(BatchCheck, BaseFolderForms) {
   }
 }
 
+// Names and digests from a UTF-8 list reach the ANSI code page (1252 here)
+// without best fit: a character that the code page cannot hold exactly is
+// not replaced by a look-alike, which would check another file ("złoty"
+// as "zloty") or climb out of the base folder ("．．＼" as "..\"). Such a
+// name is missing, and callbacks and the log show its default character.
+TEST(BatchCheck, NamesTheCodePageCannotHoldAreMissingNotTheirLookAlikes) {
+  ASSERT_EQ(GetACP(), 1252u) << "the names below are those of code page 1252";
+  struct TCase {
+    const char* Label;
+    std::string Utf8Entry;  // the list's line after the digest and the asterisk
+    std::string Name;       // as the callback gets it, in code page 1252
+    int32_t Status;
+  };
+  const std::vector<TCase> Cases = {
+      {"a letter with a look-alike", "z\xC5\x82oty.txt", "z?oty.txt", kResultMissing},
+      {"a full-width letter", "\xEF\xBD\x81.txt", "?.txt", kResultMissing},
+      {"full-width full stops and backslash", "\xEF\xBC\x8E\xEF\xBC\x8E\xEF\xBC\xBCsecret.txt",
+       "???secret.txt", kResultMissing},
+      {"a set-minus for a backslash", "..\xE2\x88\x96secret.txt", "..?secret.txt", kResultMissing},
+      {"a letter that code page 1252 holds", "caf\xC3\xA9.txt", "caf\xE9.txt", kResultOk},
+  };
+  for (const TCase& Case : Cases) {
+    SCOPED_TRACE(Case.Label);
+    const TFolder Folder("batch-best-fit");
+    Folder.Put("secret.txt", "a");
+    Folder.Put("base\\zloty.txt", "a");
+    Folder.Put("base\\a.txt", "a");
+    Folder.Put("base\\caf\xE9.txt", "a");
+    const std::string List = Folder.Put(
+        "files.md5", "\xEF\xBB\xBF" + std::string(kAMd5) + " *" + Case.Utf8Entry + "\r\n");
+    const TBatchRun Run = RunBatch(List, Folder.At("base"), 1);
+    ASSERT_FALSE(Run.Reports.empty());
+    EXPECT_EQ(Run.Reports.back().Name, Case.Name);
+    EXPECT_EQ(Run.Reports.back().Status, Case.Status);
+    if (Case.Status == kResultMissing) {
+      EXPECT_EQ(Run.Reports.size(), 2u) << "a missing-file report and the outcome report";
+      EXPECT_THAT(UnstampedLog(Folder),
+                  ElementsAreArray(
+                      {FileLine(Folder.At("base\\" + Case.Name), kAMd5, "Null", "File Not Found"),
+                       std::string(":  Total Files:  1  Files Processed:  1  Ok:  0  "
+                                   "Missing:  1  Bad:  0")}));
+    }
+  }
+}
+
+// A digest in full-width digits is not the digest: best fit would turn it
+// into the ASCII one.
+TEST(BatchCheck, ADigestInFullWidthDigitsDiffers) {
+  ASSERT_EQ(GetACP(), 1252u);
+  std::string FullWidth;
+  for (const char C : std::string(kAMd5)) {
+    // U+FF10 to U+FF19 and U+FF21 to U+FF26, in UTF-8.
+    const unsigned Code = 0xFF00u + static_cast<unsigned char>(C) - 0x20u;
+    FullWidth += static_cast<char>(0xE0 | (Code >> 12));
+    FullWidth += static_cast<char>(0x80 | ((Code >> 6) & 0x3F));
+    FullWidth += static_cast<char>(0x80 | (Code & 0x3F));
+  }
+  const TFolder Folder("batch-full-width");
+  Folder.Put("a.txt", "a");
+  const std::string List = Folder.Put("files.md5", "\xEF\xBB\xBF" + FullWidth + " *a.txt\r\n");
+  const TBatchRun Run = RunBatch(List, Folder.Path(), 0);
+  ASSERT_EQ(Run.Reports.size(), 2u);
+  EXPECT_EQ(Run.Reports[1].Status, kResultMismatch);
+}
+
 // Windows takes a forward slash for a backslash in a path, so the log goes
 // into the folder that holds the list, whichever separators its path uses.
 TEST(BatchCheck, LogBesideAListWhosePathHasForwardSlashes) {
