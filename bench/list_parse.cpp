@@ -56,7 +56,7 @@ TTimes TimeOnce(const std::vector<uint8_t>& Bytes) {
   using TClock = std::chrono::steady_clock;
   const auto Start = TClock::now();
   const std::vector<std::u16string> Lines =
-      ListLinesFromBytes(Bytes.data(), Bytes.size(), DecodePortably);
+      ListLinesFromBytes(Bytes.data(), Bytes.size(), DecodePortably).Lines;
   const auto Split = TClock::now();
   const std::vector<TFileRec> Entries = ParseListLines(Lines, 32);
   const auto End = TClock::now();

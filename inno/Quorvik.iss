@@ -68,6 +68,9 @@
 ; GetExceptionMessage) says it in words:
 ;   E0510001  the checksum list cannot be opened or read (no callback was
 ;             called, no log written)
+;   E0510006  the checksum list is damaged: invalid UTF-8 after a UTF-8
+;             mark, or a zero byte with more than padding after it (no
+;             callback was called, no log written)
 ;   E0510002  Hashes.log cannot be created or replaced (every report was
 ;             made, an earlier log is as it was)
 ;   E0510003  writing the new Hashes.log failed, a full disk (an earlier
@@ -301,6 +304,8 @@ begin
   Code := Uppercase(Copy(Message, At, 8));
   if Code = 'E0510001' then
     Result := 'the checksum list cannot be opened or read'
+  else if Code = 'E0510006' then
+    Result := 'the checksum list is damaged'
   else if Code = 'E0510002' then
     Result := 'Hashes.log cannot be created or replaced'
   else if Code = 'E0510003' then

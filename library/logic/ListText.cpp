@@ -91,8 +91,16 @@ std::u16string DecodePortably(TListEncoding Encoding, const uint8_t* Bytes, std:
   return DecodeLatin1(Bytes, Size);
 }
 
-std::vector<std::u16string> ListLinesFromBytes(const uint8_t* Bytes, std::size_t Size,
-                                               TDecodeWithPlatform Decode) {
+bool NulHidesText(std::u16string_view Text) {
+  const std::size_t Nul = Text.find(u'\0');
+  if (Nul == std::u16string_view::npos) return false;
+  for (const char16_t C : Text.substr(Nul)) {
+    if (C != u'\0' && C != u' ' && C != u'\t' && C != u'\r' && C != u'\n') return true;
+  }
+  return false;
+}
+
+TListLines ListLinesFromBytes(const uint8_t* Bytes, std::size_t Size, TDecodeWithPlatform Decode) {
   const TDetectedEncoding Detected = DetectListEncoding(Bytes, Size);
   const uint8_t* Body = Bytes + Detected.MarkLength;
   const std::size_t BodySize = Size - Detected.MarkLength;
@@ -108,8 +116,11 @@ std::vector<std::u16string> ListLinesFromBytes(const uint8_t* Bytes, std::size_t
     case TListEncoding::Ansi:
       if (BodySize > 0) {
         Text = Decode(Detected.Encoding, Body, BodySize);
+        // Bytes that decode to nothing were not UTF-8.
+        if (Text.empty() && Detected.Encoding == TListEncoding::Utf8) return {{}, true};
       }
       break;
   }
-  return SplitLines(Text);
+  if (NulHidesText(Text)) return {{}, true};
+  return {SplitLines(Text), false};
 }

@@ -37,8 +37,8 @@ struct TFileRec {
 std::vector<TFileRec> ParseListLines(const std::vector<std::u16string>& Lines,
                                      std::size_t TextLength);
 
-// Decodes bytes with the platform: strict UTF-8 (empty text when invalid) or
-// the ANSI code page.
+// Decodes bytes with the platform: strict UTF-8 (empty text when invalid;
+// valid bytes never give an empty text) or the ANSI code page.
 using TDecodeWithPlatform = std::u16string (*)(TListEncoding Encoding, const uint8_t* Bytes,
                                                std::size_t Size);
 
@@ -49,7 +49,20 @@ using TDecodeWithPlatform = std::u16string (*)(TListEncoding Encoding, const uin
 std::u16string DecodeLatin1(const uint8_t* Bytes, std::size_t Size);
 std::u16string DecodePortably(TListEncoding Encoding, const uint8_t* Bytes, std::size_t Size);
 
-// The whole path from the list's bytes to its lines: mark, decoding,
-// splitting.
-std::vector<std::u16string> ListLinesFromBytes(const uint8_t* Bytes, std::size_t Size,
-                                               TDecodeWithPlatform Decode);
+// Whether a NUL in Text has more after it than what pads the end of a list:
+// NULs, blanks, tabs and line breaks. The lines end at the first NUL, so
+// whatever else follows it would be lost without a word.
+bool NulHidesText(std::u16string_view Text);
+
+// A list's lines, or the finding that its bytes are damaged: not valid UTF-8
+// after a UTF-8 mark, or a NUL that hides text. A damaged list has no lines:
+// checking what could be read of it would report the rest as if it were not
+// there.
+struct TListLines {
+  std::vector<std::u16string> Lines;
+  bool Damaged = false;
+};
+
+// The whole path from the list's bytes to its lines: mark, decoding, the
+// damage, splitting.
+TListLines ListLinesFromBytes(const uint8_t* Bytes, std::size_t Size, TDecodeWithPlatform Decode);

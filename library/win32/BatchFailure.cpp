@@ -2,4 +2,8 @@
 
 #include "WinApi.h"
 
-[[noreturn]] void FailBatch(uint32_t Code) { throw ELibraryFailure(Code, GetLastError()); }
+[[noreturn]] void FailBatch(uint32_t Code) { FailBatch(Code, GetLastError()); }
+
+[[noreturn]] void FailBatch(uint32_t Code, uint32_t SystemError) {
+  throw ELibraryFailure(Code, SystemError);
+}

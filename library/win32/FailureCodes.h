@@ -15,6 +15,11 @@
 // for writing by another process, unreadable). Parameter 0: the Windows
 // error code. No callback was called and no log was written.
 inline constexpr uint32_t kFailureListUnreadable = 0xE0510001;
+// The checksum list is damaged: not valid UTF-8 after a UTF-8 mark, or a NUL
+// byte (or code unit) that more than padding follows, which would hide every
+// entry after it. Parameter 0: 0, as no Windows error stands behind it. No
+// callback was called and no log was written.
+inline constexpr uint32_t kFailureListDamaged = 0xE0510006;
 // Hashes.log cannot be created or replaced (folder missing or read-only,
 // the file read-only or open elsewhere). Parameter 0: the Windows error
 // code. Every report was made before; the earlier log is as it was.

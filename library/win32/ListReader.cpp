@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 #include "BatchFailure.h"
 #include "ListText.h"
@@ -76,7 +77,9 @@ std::vector<uint8_t> ReadListFile(std::u16string_view ListPath) { return ReadWho
 
 std::vector<std::u16string> ReadListLines(std::u16string_view ListPath) {
   const std::vector<uint8_t> Bytes = ReadWholeFile(ListPath);
-  return ListLinesFromBytes(Bytes.data(), Bytes.size(), DecodeWithPlatform);
+  TListLines Read = ListLinesFromBytes(Bytes.data(), Bytes.size(), DecodeWithPlatform);
+  if (Read.Damaged) FailBatch(kFailureListDamaged, 0);
+  return std::move(Read.Lines);
 }
 
 int ListTypeOf(std::u16string_view ListPath) { return SelectListType(ListPath, LocaleTextEquals); }

@@ -10,7 +10,8 @@
 // The list's lines: opened with read access and read sharing only, read
 // whole, closed, then decoded by its byte-order mark (UTF-8 strictly, UTF-16
 // either order, otherwise the ANSI code page) and split. A list that cannot
-// be opened or read ends the call through FailBatch.
+// be opened or read, or that is damaged (ListText.h), ends the call through
+// FailBatch.
 std::vector<std::u16string> ReadListLines(std::u16string_view ListPath);
 
 // The list's bytes, read whole as ReadListLines reads them.

@@ -115,7 +115,15 @@ TBytes AsUtf16(std::u16string_view Text, bool BigEndian) {
 }
 
 std::vector<std::u16string> LinesOf(const TBytes& Bytes) {
-  return ListLinesFromBytes(Bytes.data(), Bytes.size(), DecodePortably);
+  const TListLines Read = ListLinesFromBytes(Bytes.data(), Bytes.size(), DecodePortably);
+  EXPECT_FALSE(Read.Damaged);
+  return Read.Lines;
+}
+
+bool DamagedList(const TBytes& Bytes) {
+  const TListLines Read = ListLinesFromBytes(Bytes.data(), Bytes.size(), DecodePortably);
+  EXPECT_TRUE(!Read.Damaged || Read.Lines.empty()) << "lines of a damaged list";
+  return Read.Damaged;
 }
 
 // The list's entries as the batch check gets them: the type from the name,
@@ -245,17 +253,15 @@ TEST(ListText, OddInputsReadAsFewOrNoLines) {
       {"UTF-16 LE mark only", {0xFF, 0xFE}, {}},
       {"UTF-16 BE mark only", {0xFE, 0xFF}, {}},
       {"UTF-16 LE mark and a lone byte", {0xFF, 0xFE, 0x61}, {}},
-      {"FF FE 00 00 is UTF-16 LE starting with NUL", {0xFF, 0xFE, 0x00, 0x00, 0x61, 0x00}, {}},
+      {"FF FE 00 00 and nothing but NUL after it", {0xFF, 0xFE, 0x00, 0x00, 0x00, 0x00}, {}},
       {"odd byte dropped, LE", {0xFF, 0xFE, 0x61, 0x00, 0x62, 0x00, 0x63}, {u"ab"}},
       {"odd byte dropped, BE", {0xFE, 0xFF, 0x00, 0x61, 0x00, 0x62, 0x00}, {u"ab"}},
-      {"UTF-16 without a mark is ANSI up to its first zero byte",
-       AsUtf16(u"D41D8CD98F00B204E9800998ECF8427E *a\r\n", false),
-       {u"D"}},
       {"valid UTF-8 after the mark",
        Concat({0xEF, 0xBB, 0xBF}, Entry),
        {u"D41D8CD98F00B204E9800998ECF8427E *a"}},
-      {"invalid UTF-8: overlong NUL", Concat({0xEF, 0xBB, 0xBF}, Concat({0xC0, 0x80}, Entry)), {}},
-      {"invalid UTF-8: cut off at the end", Concat({0xEF, 0xBB, 0xBF}, AsAnsi(u"a\xE2\x82")), {}},
+      {"NULs, blanks and breaks only pad the end",
+       AsAnsi(std::u16string(u"D41D8CD98F00B204E9800998ECF8427E *a\0 \t\r\n\0", 41)),
+       {u"D41D8CD98F00B204E9800998ECF8427E *a"}},
       {"a short file without mark", {0xEF, 0xBB}, {u"\u00EF\u00BB"}},
       {"UTF-8 without a mark reads as ANSI", {0xC3, 0x9C}, {u"\u00C3\u009C"}},
   };
@@ -263,10 +269,33 @@ TEST(ListText, OddInputsReadAsFewOrNoLines) {
     SCOPED_TRACE(Case.Name);
     EXPECT_EQ(LinesOf(Case.Bytes), Case.Lines);
   }
-  // A fault at the very end of a valid list empties the whole list.
-  TBytes Broken = Concat({0xEF, 0xBB, 0xBF}, Entry);
-  Broken.push_back(0xFF);
-  EXPECT_TRUE(LinesOf(Broken).empty());
+}
+
+// Lists that cannot be read as the text they claim to be are damaged as a
+// whole, wherever the fault lies: reading them up to it would drop the rest
+// without a word.
+TEST(ListText, DamagedListsAreFoundDamaged) {
+  const TBytes Entry = AsAnsi(u"D41D8CD98F00B204E9800998ECF8427E *a\r\n");
+  TBytes AtTheEnd = Concat({0xEF, 0xBB, 0xBF}, Entry);
+  AtTheEnd.push_back(0xFF);
+  const struct {
+    const char* Name;
+    TBytes Bytes;
+  } Cases[] = {
+      {"invalid UTF-8: overlong NUL", Concat({0xEF, 0xBB, 0xBF}, Concat({0xC0, 0x80}, Entry))},
+      {"invalid UTF-8: cut off at the end", Concat({0xEF, 0xBB, 0xBF}, AsAnsi(u"a\xE2\x82"))},
+      {"invalid UTF-8 at the very end of a valid list", AtTheEnd},
+      {"UTF-16 without a mark: ANSI text with a NUL after every letter",
+       AsUtf16(u"D41D8CD98F00B204E9800998ECF8427E *a\r\n", false)},
+      {"FF FE 00 00 with text after the NUL", {0xFF, 0xFE, 0x00, 0x00, 0x61, 0x00}},
+      {"a NUL between two entries", Entry + TBytes{0x00} + Entry},
+      {"a NUL code unit between two UTF-16 entries",
+       Concat({0xFF, 0xFE}, AsUtf16(std::u16string(u"a\r\n\0b", 5), false))},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    EXPECT_TRUE(DamagedList(Case.Bytes));
+  }
 }
 
 TEST(ListText, DecodesUtf16UnitsUnchangedInEitherOrder) {

@@ -127,9 +127,10 @@ TEST(ListText, WhatTheMakerWritesTheLibraryReadsBackAsTheSameEntries) {
   ASSERT_EQ(Names.size(), Relatives.size() - 1);
 
   const std::string Bytes = ListBytes(Lines);
-  const std::vector<std::u16string> Read = ListLinesFromBytes(
-      reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size(), DecodePortably);
-  const std::vector<TFileRec> Entries = ParseListLines(Read, Digest.size());
+  const TListLines Read = ListLinesFromBytes(reinterpret_cast<const uint8_t*>(Bytes.data()),
+                                             Bytes.size(), DecodePortably);
+  ASSERT_FALSE(Read.Damaged);
+  const std::vector<TFileRec> Entries = ParseListLines(Read.Lines, Digest.size());
   ASSERT_EQ(Entries.size(), Names.size());
   for (std::size_t I = 0; I < Names.size(); ++I) {
     EXPECT_EQ(Entries[I].FileHash, Utf16(Digest));

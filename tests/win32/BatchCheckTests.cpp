@@ -249,12 +249,8 @@ TEST(BatchCheck, EncodingsAndLineBreaks) {
       {"UTF-16 LE mark, last odd byte dropped",
        "\xFF\xFE" + Utf16(Lines("\r\n") + "\r\n", false) + "x", TwoEntries},
       {"UTF-16 BE mark, LF", std::string("\xFE\xFF") + Utf16(Lines("\n"), true), TwoEntries},
-      // Read as ANSI text that ends at its first zero byte: one line "0",
-      // an entry whose hash and path are both "0".
-      {"UTF-16 LE without a mark",
-       Utf16(std::string(kAMd5) + " *a.txt\r\n", false),
-       {{"0", 0, 0, 1, 0, kStatusChecking}, {"0", 0, 0, 1, 1, kResultMissing}}},
-      {"UTF-8 mark, a lone lead byte", "\xEF\xBB\xBF; Gr\xC3 \r\n" + Lines("\r\n"), {}},
+      // UTF-16 without a mark, read as ANSI text, and invalid UTF-8 after a
+      // mark are damaged lists, which end the call: DamagedListTests.cpp.
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Label);

@@ -65,10 +65,6 @@ TEST(ListReader, DecodesByTheMark) {
        "\xEF\xBB\xBFGr\xC3\xBC\xC3\x9F"
        "e\r\n\xE2\x82\xAC",
        {u"Gr\u00FC\u00DFe", u"\u20AC"}},
-      {"UTF-8 with a lone lead byte",
-       "\xEF\xBB\xBF"
-       "a\r\nb\xC3",
-       {}},
       {"ANSI", "abc\r\ndef", {u"abc", u"def"}},
       {"UTF-16 LE",
        std::string("\xFF\xFE"
@@ -82,6 +78,28 @@ TEST(ListReader, DecodesByTheMark) {
     const std::string List = Dir + "\\files.md5";
     WriteFileText(List, Case.Bytes);
     EXPECT_THAT(ReadListLines(Utf16(List)), ElementsAreArray(Case.Lines));
+  }
+}
+
+// A damaged list fails with its own code and no Windows error: invalid
+// UTF-8 after the mark, as the platform's strict conversion finds it, and a
+// NUL with an entry after it.
+TEST(ListReader, ADamagedListFailsWithItsOwnCode) {
+  const std::string Dir = ScratchFolder("list-reader-damaged");
+  const std::string Cases[] = {
+      "\xEF\xBB\xBF"
+      "a\r\nb\xC3",
+      std::string("a\r\n\0b\r\n", 6),
+  };
+  for (const std::string& Bytes : Cases) {
+    SCOPED_TRACE(Bytes);
+    const std::string List = Dir + "\\files.md5";
+    WriteFileText(List, Bytes);
+    const auto Failure = FailureOf([&] { ReadListLines(Utf16(List)); });
+    ASSERT_TRUE(Failure.has_value()) << "the list was read";
+    EXPECT_EQ(Failure->Code(), kFailureListDamaged);
+    EXPECT_EQ(Failure->SystemError(), 0u);
+    EXPECT_TRUE(OpenableForWriting(List)) << "the list is still held";
   }
 }
 

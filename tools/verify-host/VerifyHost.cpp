@@ -92,6 +92,8 @@ const char* FailureText(uint32_t Code) {
   switch (Code) {
     case kFailureListUnreadable:
       return "the list cannot be opened or read";
+    case kFailureListDamaged:
+      return "the list is damaged";
     case kFailureLogCreate:
       return "Hashes.log cannot be created";
     case kFailureLogWrite:

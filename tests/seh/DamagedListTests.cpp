@@ -1,0 +1,118 @@
+// Damaged checksum lists, through Quorvik.dll as a host loads it: a list
+// whose bytes cannot be read as the text they claim to be ends the call
+// with a failure of its own, before any callback and without touching an
+// earlier log, instead of reading as a list with fewer entries or none. A
+// NUL that only pads the end of a list stays harmless.
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "DllHarness.h"
+#include "FailureCodes.h"
+#include "StructuredCatch.h"
+
+namespace {
+
+using TCheckHashesFromFile = void(__stdcall*)(const char*, const char*, const void*, void*,
+                                              uint32_t);
+
+constexpr char kAMd5[] = "0CC175B9C0F1B6A831C399E269772661";
+constexpr char kEarlierLog[] = "an earlier log\r\n";
+const std::string kEntry = std::string(kAMd5) + " *a.txt\r\n";
+const std::string kUtf8Mark = "\xEF\xBB\xBF";
+
+std::string Utf16Le(const std::string& Ascii) {
+  std::string Bytes;
+  for (const char C : Ascii) {
+    Bytes += C;
+    Bytes += '\0';
+  }
+  return Bytes;
+}
+
+struct TListCase {
+  const char* Label;
+  std::string Bytes;
+};
+
+struct TBatch {
+  TCatch C;
+  TListRecorder Recorder;
+};
+
+// The batch over List with WriteLog set, beside an earlier log.
+void RunOver(const std::string& Dir, const std::string& Bytes, TBatch& Run) {
+  const std::string List = Dir + "\\files.md5";
+  WriteFileText(List, Bytes);
+  WriteFileText(Dir + "\\Hashes.log", kEarlierLog);
+  const auto Check = reinterpret_cast<TCheckHashesFromFile>(QuorvikExport("CheckHashesFromFile"));
+  ASSERT_NE(Check, nullptr);
+  auto Body = [&] {
+    Check(List.c_str(), Dir.c_str(), Run.Recorder.Code(), Run.Recorder.Context(), 1);
+  };
+  Run.C = Catching(Body);
+  EXPECT_TRUE(OpenableForWriting(List)) << "the list is still held";
+}
+
+TEST(DamagedList, EndsTheCallWithItsOwnFailureBeforeAnyCallback) {
+  const std::string Dir = ScratchFolder("damaged-list");
+  WriteFileText(Dir + "\\a.txt", "a");
+  const TListCase Cases[] = {
+      {"one invalid byte after a UTF-8 mark", kUtf8Mark + kEntry + "\xFF" + kEntry},
+      {"a lone lead byte at the end of a UTF-8 list", kUtf8Mark + kEntry + "\xC3"},
+      {"an overlong NUL in a UTF-8 list", kUtf8Mark + "\xC0\x80" + kEntry},
+      {"a NUL byte in the middle", kEntry + std::string(1, '\0') + kEntry},
+      {"NUL bytes after a first entry, then another", kEntry + std::string(4096, '\0') + kEntry},
+      {"a NUL after a UTF-8 mark, then an entry", kUtf8Mark + kEntry + std::string(1, '\0') + "x"},
+      {"a NUL code unit in a UTF-16 list",
+       "\xFF\xFE" + Utf16Le(kEntry) + std::string(2, '\0') + Utf16Le(kEntry)},
+      {"UTF-16 without a mark", Utf16Le(kEntry)},
+  };
+  for (const TListCase& Case : Cases) {
+    SCOPED_TRACE(Case.Label);
+    TBatch Run;
+    RunOver(Dir, Case.Bytes, Run);
+    ASSERT_TRUE(Run.C.Caught) << "the call returned";
+    EXPECT_EQ(Run.C.Seen.Code, kFailureListDamaged) << std::hex << Run.C.Seen.Code;
+    EXPECT_EQ(Run.C.Seen.Flags & EXCEPTION_NONCONTINUABLE, uint32_t{EXCEPTION_NONCONTINUABLE});
+    ASSERT_EQ(Run.C.Seen.ParameterCount, 1u);
+    EXPECT_EQ(Run.C.Seen.Parameters[0], 0u) << "no Windows error stands behind it";
+    EXPECT_TRUE(Run.Recorder.Reports.empty()) << "a callback was called";
+    EXPECT_EQ(ReadFileText(Dir + "\\Hashes.log"), kEarlierLog);
+  }
+}
+
+TEST(DamagedList, NulsThatOnlyPadTheEndAreHarmless) {
+  const std::string Dir = ScratchFolder("padded-list");
+  WriteFileText(Dir + "\\a.txt", "a");
+  const TListCase Cases[] = {
+      {"NUL bytes after the last line", kEntry + std::string(4096, '\0')},
+      {"NULs, blanks and line breaks after the last line",
+       kEntry + std::string("\0 \t\r\n\0\0\n", 8)},
+      {"NULs after the last line of a UTF-8 list", kUtf8Mark + kEntry + std::string(3, '\0')},
+      {"NUL code units after the last line of a UTF-16 list",
+       "\xFF\xFE" + Utf16Le(kEntry) + std::string(8, '\0')},
+      {"a NUL right after the entry, no line break",
+       std::string(kAMd5) + " *a.txt" + std::string(2, '\0')},
+  };
+  for (const TListCase& Case : Cases) {
+    SCOPED_TRACE(Case.Label);
+    TBatch Run;
+    RunOver(Dir, Case.Bytes, Run);
+    EXPECT_FALSE(Run.C.Caught) << "exception " << std::hex << Run.C.Seen.Code;
+    ASSERT_EQ(Run.Recorder.Reports.size(), 2u);
+    EXPECT_EQ(Run.Recorder.Reports[1].TotalFiles, 1);
+    EXPECT_EQ(Run.Recorder.Reports[1].Status, kResultOk);
+  }
+}
+
+}  // namespace
