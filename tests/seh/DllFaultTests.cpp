@@ -500,6 +500,7 @@ void ExpectStable(int Count, TOnce&& Once) {
     }
   }
   const TResourceSnapshot Before = TakeResourceSnapshot();
+  const DWORD HandlesBefore = HandleCount();
   for (int I = 0; I < Count; ++I) {
     if (!Once(I)) {
       ADD_FAILURE() << "call " << I << " ended wrong";
@@ -510,8 +511,21 @@ void ExpectStable(int Count, TOnce&& Once) {
   ASSERT_NE(Before.PrivateBytes, 0u);
   EXPECT_LT(After.PrivateBytes, Before.PrivateBytes + 1024 * 1024)
       << Before.PrivateBytes << " -> " << After.PrivateBytes;
-  EXPECT_EQ(After.HandleCount, Before.HandleCount);
+  ASSERT_NE(HandlesBefore, 0u) << "no handle count to compare";
+  EXPECT_EQ(HandleCount(), HandlesBefore);
   EXPECT_TRUE(NextHandleSettlesAt(Before.NextHandle)) << "handles were left open";
+}
+
+// The handle count that ExpectStable compares sees a handle left open.
+TEST(ResourceStability, TheHandleCountSeesAHandleLeftOpen) {
+  const DWORD Before = HandleCount();
+  HANDLE Left = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_NE(Left, nullptr);
+  const DWORD During = HandleCount();
+  CloseHandle(Left);
+  ASSERT_NE(Before, 0u);
+  EXPECT_EQ(During, Before + 1);
+  EXPECT_EQ(HandleCount(), Before);
 }
 
 TEST(ResourceStability, GetFileHashTenThousandTimes) {

@@ -9,6 +9,8 @@
 //   commit charge (PeakPagefileUsage follows PagefileUsage), but the peak
 //   working set is the process's resident high-water mark, and memory that
 //   a call fills is resident;
+// - the handle count: the handle values whose flags can be read
+//   (CountOpenHandles);
 // - handles: the value of the next handle the process is given. Handle
 //   tables hand out the lowest free slot, so a handle left open anywhere
 //   moves that value up for good.
@@ -28,9 +30,33 @@ struct TResourceSnapshot {
   uint64_t PrivateBytes = 0;
   uint64_t WorkingSet = 0;
   uint64_t PeakWorkingSet = 0;  // the most the process has ever held
-  DWORD HandleCount = 0;        // 0 where the platform does not report it
   uintptr_t NextHandle = 0;
 };
+
+// The handles this process holds, counted one handle value at a time: a
+// value is a handle when its flags can be read. Handle tables hand out the
+// lowest free slot, so a test program's handles all lie far below the end
+// of the range scanned. (The system's handle table would give the count in
+// one query, but under Wine 8 that query crashes the server when processes
+// come and go meanwhile.)
+inline DWORD CountOpenHandles() {
+  constexpr uintptr_t kScanEnd = 0x4000;
+  DWORD Count = 0;
+  for (uintptr_t Value = 4; Value < kScanEnd; Value += 4) {
+    DWORD Flags = 0;
+    if (GetHandleInformation(reinterpret_cast<HANDLE>(Value), &Flags)) ++Count;
+  }
+  return Count;
+}
+
+// The process's handle count: the platform's, or where that answers 0, as
+// under Wine, the count of CountOpenHandles. Taken apart from the snapshot,
+// which tests take often, since the count costs thousands of queries.
+inline DWORD HandleCount() {
+  DWORD Count = 0;
+  if (!GetProcessHandleCount(GetCurrentProcess(), &Count) || Count == 0) Count = CountOpenHandles();
+  return Count;
+}
 
 inline TResourceSnapshot TakeResourceSnapshot() {
   TResourceSnapshot S;
@@ -42,9 +68,6 @@ inline TResourceSnapshot TakeResourceSnapshot() {
     S.PrivateBytes = Counters.PrivateUsage != 0 ? Counters.PrivateUsage : Counters.PagefileUsage;
     S.WorkingSet = Counters.WorkingSetSize;
     S.PeakWorkingSet = Counters.PeakWorkingSetSize;
-  }
-  if (!GetProcessHandleCount(GetCurrentProcess(), &S.HandleCount)) {
-    S.HandleCount = 0;
   }
   HANDLE Probe = CreateEventW(nullptr, TRUE, FALSE, nullptr);
   S.NextHandle = reinterpret_cast<uintptr_t>(Probe);

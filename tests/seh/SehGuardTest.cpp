@@ -367,6 +367,7 @@ TEST(SehGuard, HundredThousandRaisesInARowLeaveNothingBehind) {
   TRegistration* Chain = Head();
   RunMany(1000);  // settles the heap and the run-time's first-use allocations
   const TResourceSnapshot Before = TakeResourceSnapshot();
+  const DWORD HandlesBefore = HandleCount();
   RunMany(100000);
   const TResourceSnapshot After = TakeResourceSnapshot();
   EXPECT_EQ(Head(), Chain);
@@ -375,7 +376,8 @@ TEST(SehGuard, HundredThousandRaisesInARowLeaveNothingBehind) {
   ASSERT_NE(Before.PrivateBytes, 0u);
   EXPECT_LT(After.PrivateBytes, Before.PrivateBytes + 512 * 1024)
       << Before.PrivateBytes << " -> " << After.PrivateBytes;
-  EXPECT_EQ(After.HandleCount, Before.HandleCount);
+  ASSERT_NE(HandlesBefore, 0u) << "no handle count to compare";
+  EXPECT_EQ(HandleCount(), HandlesBefore);
   EXPECT_EQ(After.NextHandle, Before.NextHandle);
 }
 
