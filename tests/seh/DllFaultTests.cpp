@@ -3,8 +3,9 @@
 // have no result code, hostile lists, and many calls in one process.
 //
 // Tests run as root under Wine, where Unix permissions never deny a read:
-// a file or list without read permission cannot be made here, so that case
-// is not tested. A log write on a full disk is LogReplacementTests.cpp's.
+// files, lists and folders that deny access are PermissionTests.cpp's, run
+// as a user without privileges. A log write on a full disk is
+// LogReplacementTests.cpp's.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
