@@ -1,5 +1,7 @@
 #include "WideList.h"
 
+#include <algorithm>
+
 #include "HashTypeTable.h"
 #include "ListText.h"
 #include "PathNames.h"
@@ -124,10 +126,6 @@ TWideListEntry NotRecognised(std::u16string_view Line) {
   return Entry;
 }
 
-bool IsPadding(char16_t C) {
-  return C == u'\0' || C == u' ' || C == u'\t' || C == u'\r' || C == u'\n';
-}
-
 }  // namespace
 
 int SelectWideListType(std::u16string_view ListPath) {
@@ -189,13 +187,8 @@ std::optional<std::u16string> WideListText(const uint8_t* Bytes, std::size_t Siz
   }
   // A NUL may pad the end (some tools fill a file up); one with text after
   // it would hide every entry that follows.
-  const std::size_t Nul = Text.find(u'\0');
-  if (Nul != std::u16string::npos) {
-    for (std::size_t I = Nul; I < Text.size(); ++I) {
-      if (!IsPadding(Text[I])) return std::nullopt;
-    }
-    Text.resize(Nul);
-  }
+  if (NulHidesText(Text)) return std::nullopt;
+  Text.resize(std::min(Text.find(u'\0'), Text.size()));
   return Text;
 }
 

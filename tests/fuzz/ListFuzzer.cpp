@@ -99,18 +99,14 @@ void CheckLines(std::u16string_view Text, const std::vector<std::u16string>& Lin
   Check(At == End, "text left after the last line");
 }
 
-// A list is damaged exactly when its UTF-8 is invalid or a NUL has more than
-// NULs, blanks and line breaks after it; a damaged list has no lines.
+// A list is damaged exactly when its UTF-8 is invalid or a NUL hides text;
+// a damaged list has no lines.
 void CheckDamage(std::size_t Size, TDetectedEncoding Detected, std::u16string_view Text,
                  const TListLines& Read) {
   const bool InvalidUtf8 =
       Detected.Encoding == TListEncoding::Utf8 && Size > Detected.MarkLength && Text.empty();
-  bool Hidden = false;
-  const std::size_t Nul = Text.find(u'\0');
-  for (std::size_t I = Nul; Nul != std::u16string_view::npos && I < Text.size(); ++I) {
-    if (Text[I] != u'\0' && Text[I] != u' ' && Text[I] != u'\t' && !IsBreak(Text[I])) Hidden = true;
-  }
-  Check(Read.Damaged == (InvalidUtf8 || Hidden), "damage not found, or found where there is none");
+  Check(Read.Damaged == (InvalidUtf8 || NulHidesText(Text)),
+        "damage not found, or found where there is none");
   Check(!Read.Damaged || Read.Lines.empty(), "lines of a damaged list");
 }
 
