@@ -12,6 +12,6 @@ wine_prefix "$ROOT/build/win32"
 # output open; started here, away from CTest's pipes, CTest need not wait
 # for them.
 "$ROOT/build/win32/wine-run.sh" cmd /c exit </dev/null >/dev/null 2>&1
+# Among the tests, quorvik_dll_image checks what a host and a virus scanner
+# see of the DLL (tests/win32/check-image.sh).
 ctest --preset win32
-# Exports, imports, ASLR/DEP, version resource, and the size.
-bash "$ROOT/tests/win32/check-image.sh" "$ROOT/build/win32/Quorvik.dll"

@@ -2,15 +2,8 @@
 // a link of that name is replaced itself and its target never written; a
 // log that cannot be written leaves the earlier log byte for byte and no
 // file of the library's beside it.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -19,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "DllHarness.h"
+#include "DllHarness.h"  // and <windows.h>
 #include "FailureCodes.h"
 #include "StructuredCatch.h"
 

@@ -2,21 +2,14 @@
 // loads it: no callback is called, every report counts as answered "go on",
 // and results, the overall progress and the log are those of a callback
 // that always goes on.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "DllHarness.h"
+#include "DllHarness.h"  // and <windows.h>
 #include "StructuredCatch.h"
 
 namespace {

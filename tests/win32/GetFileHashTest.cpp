@@ -5,27 +5,23 @@
 #include <string>
 
 #include "DllHarness.h"
+#include "HashTypeTable.h"
 
 namespace {
 
 const char* const kUnset = "unset";
-
-struct THashTypeRow {
-  int32_t Code;
-  std::size_t Digits;
-};
-const THashTypeRow kTypes[] = {{1, 32}, {2, 40}, {4, 64}, {8, 128}};
 
 TEST(GetFileHash, EveryTypeAndReadBoundaryMatchesTheOracle) {
   const char* const Files[] = {"empty.bin",         "abc.bin",           "random-131071.bin",
                                "random-131072.bin", "random-131073.bin", "random-307200.bin",
                                "random-5242897.bin"};
   for (const char* File : Files) {
-    for (const THashTypeRow& Type : kTypes) {
+    for (const THashTypeRow& Type : kHashTypeRows) {
       const char* Hash = kUnset;
       EXPECT_EQ(CallGetFileHash(Fixture(File).c_str(), &Hash, Type.Code), kResultOk) << File;
       const std::string Text = Hash;
-      EXPECT_EQ(Text.size(), Type.Digits) << File << " type " << Type.Code;
+      EXPECT_EQ(Text.size(), static_cast<std::size_t>(Type.TextLength))
+          << File << " type " << Type.Code;
       EXPECT_EQ(Text, OracleDigest(File, Type.Code)) << File << " type " << Type.Code;
     }
   }
@@ -35,7 +31,7 @@ TEST(GetFileHash, EveryTypeAndReadBoundaryMatchesTheOracle) {
 // floating-point exceptions unmasked.
 TEST(GetFileHash, AnyStackAlignmentAndTheHostsControlWord) {
   for (uint32_t Offset : {0u, 4u, 8u, 12u}) {
-    for (const THashTypeRow& Type : kTypes) {
+    for (const THashTypeRow& Type : kHashTypeRows) {
       const char* Hash = kUnset;
       EXPECT_EQ(CallGetFileHash(Fixture("random-131073.bin").c_str(), &Hash, Type.Code,
                                 kHostControlWord, Offset),
@@ -96,7 +92,7 @@ TEST(GetFileHash, LinkToAFileGivesTheTargetsDigest) {
   const std::string Folder = ScratchFolder("get-link");
   const std::string Link = ScratchUnixDir() + "/get-link/link.bin";
   ASSERT_EQ(RunUnix({"/bin/ln", "-s", FixtureDir() + "/random-131073.bin", Link}), 0);
-  for (const THashTypeRow& Type : kTypes) {
+  for (const THashTypeRow& Type : kHashTypeRows) {
     const char* Hash = kUnset;
     EXPECT_EQ(CallGetFileHash((Folder + "\\link.bin").c_str(), &Hash, Type.Code), kResultOk);
     EXPECT_EQ(std::string(Hash), OracleDigest("random-131073.bin", Type.Code));
@@ -118,7 +114,7 @@ TEST(GetFileHash, FileOpenForWritingElsewhereGivesMinusFiveAndIsLeftAlone) {
 
 TEST(GetFileHash, NoHandleRemainsAfterAnyResult) {
   const std::string Folder = ScratchFolder("get-handles");
-  for (const THashTypeRow& Type : kTypes) {
+  for (const THashTypeRow& Type : kHashTypeRows) {
     for (std::size_t Size : {0u, 131072u, 200000u}) {
       const std::string File = Folder + "\\f.bin";
       WriteFileBytes(File, PatternBytes(Size, Type.Code));

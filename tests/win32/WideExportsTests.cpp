@@ -29,6 +29,12 @@ const TWideText kGreek = u"Ελληνικά αρχεία";
 const TWideText kCjk = u"中文フォルダ";
 const TWideText kEmoji = u"😀 smile.txt";
 
+// An export's address, for the checked shim.
+template <typename TFn>
+const void* CodeOf(TFn Function) {
+  return reinterpret_cast<const void*>(Function);
+}
+
 // The report as one comparable line.
 std::string Line(const TWideReport& R, bool List) {
   std::string Text = ToUtf8(R.Name) + (R.NameIsHostString ? "" : " (not a host string)") + ", " +
@@ -112,7 +118,8 @@ TEST(WideExports, AreCalledAsTheHostCallsThem) {
   const char* Hash = nullptr;
   TStackArgs Get;
   Get.Ptr(File.c_str()).Ptr(&Hash).Int(4).Ptr(Recorder.CheckCode()).Ptr(&Recorder);
-  const TCallState GetState = CallChecked(QuorvikExport("GetFileHashW"), Get, 0x1332);
+  const TCallState GetState =
+      CallChecked(CodeOf(QuorvikExports().GetFileHashW), Get, kHostControlWord);
   ExpectCleanCall(GetState, 20);
   EXPECT_EQ(GetState.Eax, 0u);
   EXPECT_STREQ(Hash, kAbcSha256);
@@ -120,7 +127,8 @@ TEST(WideExports, AreCalledAsTheHostCallsThem) {
   TStackArgs Check;
   Check.Ptr(File.c_str()).Ptr(kAbcSha256W).Extended(100, 0xA5A5).Ptr(Recorder.CheckCode());
   Check.Ptr(&Recorder).Int(4);
-  const TCallState CheckState = CallChecked(QuorvikExport("CheckFileHashW"), Check, 0x1332);
+  const TCallState CheckState =
+      CallChecked(CodeOf(QuorvikExports().CheckFileHashW), Check, kHostControlWord);
   ExpectCleanCall(CheckState, 32);
   EXPECT_EQ(CheckState.Eax, 0u);
 
@@ -129,7 +137,8 @@ TEST(WideExports, AreCalledAsTheHostCallsThem) {
   TStackArgs Batch;
   Batch.Ptr(ListFile.c_str()).Ptr(Folder.c_str()).Ptr(Recorder.ListCode()).Ptr(&Recorder);
   Batch.Int(0x100);  // only the lowest byte is the flag: no log
-  const TCallState BatchState = CallChecked(QuorvikExport("CheckHashesFromFileW"), Batch, 0x1332);
+  const TCallState BatchState =
+      CallChecked(CodeOf(QuorvikExports().CheckHashesFromFileW), Batch, kHostControlWord);
   ExpectCleanCall(BatchState, 20);
   EXPECT_EQ(BatchState.Eax, 0u);
   EXPECT_FALSE(FileThere(Folder + u"\\Hashes.log"));
@@ -428,8 +437,7 @@ TEST(CheckHashesFromFileW, ResultCodes) {
   EXPECT_EQ(CheckHashesFromFileW(Base + u"\\l.sha256", Base, NoLog, false), 0);
 
   // No callback (a null code pointer): no reports, the same result.
-  using TFn = int32_t(__stdcall*)(const char16_t*, const char16_t*, const void*, void*, uint32_t);
-  const TFn Batch = reinterpret_cast<TFn>(const_cast<void*>(QuorvikExport("CheckHashesFromFileW")));
+  const auto Batch = QuorvikExports().CheckHashesFromFileW;
   const TWideText List = Base + u"\\l.sha256";
   EXPECT_EQ(Batch(List.c_str(), Base.c_str(), nullptr, nullptr, 0), 0);
   PutFile(Base + u"\\l.sha256", Entry + ToUtf8(kAbcSha256W + TWideText(u"  gone.txt\n")));

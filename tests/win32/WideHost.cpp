@@ -8,12 +8,7 @@
 
 namespace {
 
-// An extended float in its 12-byte stack slot.
-struct TSlot12 {
-  uint8_t Bytes[12];
-};
-
-long double FromSlot(const TSlot12& Slot) {
+long double FromSlot(const TExtendedArg& Slot) {
   long double Value = 0;
   std::memcpy(&Value, Slot.Bytes, 10);
   return Value;
@@ -55,7 +50,7 @@ uint8_t Record(TWideRecorder& Recorder, TWideReport Report, const void* Name) {
 // the return address), popped by the callee.
 __attribute__((regparm(3), stdcall)) uint8_t OnCheck(void* Context, const void* Name,
                                                      int32_t Overall, int32_t FileProgress,
-                                                     TSlot12 FileSize) {
+                                                     TExtendedArg FileSize) {
   TWideReport Report;
   Report.A = Overall;
   Report.B = FileProgress;
@@ -66,7 +61,7 @@ __attribute__((regparm(3), stdcall)) uint8_t OnCheck(void* Context, const void* 
 __attribute__((regparm(3), stdcall)) uint8_t OnList(void* Context, const void* Name,
                                                     int32_t FileProgress, int32_t Status,
                                                     int32_t FilesDone, int32_t TotalFiles,
-                                                    TSlot12 FileSize) {
+                                                    TExtendedArg FileSize) {
   TWideReport Report;
   Report.A = FileProgress;
   Report.B = TotalFiles;
@@ -76,17 +71,12 @@ __attribute__((regparm(3), stdcall)) uint8_t OnList(void* Context, const void* N
   return Record(*static_cast<TWideRecorder*>(Context), Report, Name);
 }
 
+// The export from the harness's table; a missing one fails the test here
+// and then at its call.
 template <typename TFn>
-TFn Export(const char* Name) {
-  const void* Code = QuorvikExport(Name);
-  EXPECT_NE(Code, nullptr) << Name;
-  return reinterpret_cast<TFn>(const_cast<void*>(Code));
-}
-
-TSlot12 Slot(long double Value) {
-  TSlot12 Slot{};
-  std::memcpy(Slot.Bytes, &Value, 10);
-  return Slot;
+TFn Export(TFn Function, const char* Name) {
+  EXPECT_NE(Function, nullptr) << Name << " is not exported";
+  return Function;
 }
 
 TWideText Extended(const TWideText& Path) {
@@ -95,8 +85,8 @@ TWideText Extended(const TWideText& Path) {
 
 }  // namespace
 
-const void* TWideRecorder::CheckCode() const { return reinterpret_cast<const void*>(&OnCheck); }
-const void* TWideRecorder::ListCode() const { return reinterpret_cast<const void*>(&OnList); }
+void* TWideRecorder::CheckCode() const { return reinterpret_cast<void*>(&OnCheck); }
+void* TWideRecorder::ListCode() const { return reinterpret_cast<void*>(&OnList); }
 
 std::wstring AsWide(const TWideText& Text) { return std::wstring(Text.begin(), Text.end()); }
 TWideText FromUtf8(std::string_view Utf8) { return DecodeStrictUtf8(Utf8); }
@@ -146,40 +136,36 @@ bool FileThere(const TWideText& Path) {
 
 int32_t GetFileHashW(const TWideText& FileName, const char** Hash, int32_t HashType,
                      TWideRecorder* Recorder) {
-  using TFn = int32_t(__stdcall*)(const char16_t*, const char**, int32_t, const void*, void*);
-  return Export<TFn>("GetFileHashW")(FileName.c_str(), Hash, HashType,
-                                     Recorder ? Recorder->CheckCode() : nullptr, Recorder);
+  return Export(QuorvikExports().GetFileHashW, "GetFileHashW")(
+      FileName.c_str(), Hash, HashType, Recorder ? Recorder->CheckCode() : nullptr, Recorder);
 }
 
 int32_t CheckFileHashW(const TWideText& FileName, const TWideText& Expected, long double Weight,
                        TWideRecorder& Recorder, int32_t HashType) {
-  using TFn =
-      int32_t(__stdcall*)(const char16_t*, const char16_t*, TSlot12, const void*, void*, int32_t);
-  return Export<TFn>("CheckFileHashW")(FileName.c_str(), Expected.c_str(), Slot(Weight),
-                                       Recorder.CheckCode(), &Recorder, HashType);
+  return Export(QuorvikExports().CheckFileHashW, "CheckFileHashW")(
+      FileName.c_str(), Expected.c_str(), ExtendedArg(Weight), Recorder.CheckCode(), &Recorder,
+      HashType);
 }
 
 int32_t CheckHashesFromFileW(const TWideText& List, const TWideText& Base, TWideRecorder& Recorder,
                              bool WriteLog) {
-  using TFn = int32_t(__stdcall*)(const char16_t*, const char16_t*, const void*, void*, uint32_t);
-  return Export<TFn>("CheckHashesFromFileW")(List.c_str(), Base.c_str(), Recorder.ListCode(),
-                                             &Recorder, WriteLog ? 1 : 0);
+  return Export(QuorvikExports().CheckHashesFromFileW, "CheckHashesFromFileW")(
+      List.c_str(), Base.c_str(), Recorder.ListCode(), &Recorder, WriteLog ? 1 : 0);
 }
 
 void CheckHashesFromFileA(const std::string& List, const std::string& Base, TWideRecorder& Recorder,
                           bool WriteLog) {
-  using TFn = void(__stdcall*)(const char*, const char*, const void*, void*, uint32_t);
   Recorder.AnsiNames = true;
-  Export<TFn>("CheckHashesFromFile")(List.c_str(), Base.c_str(), Recorder.ListCode(), &Recorder,
-                                     WriteLog ? 1 : 0);
+  Export(QuorvikExports().CheckHashesFromFile, "CheckHashesFromFile")(
+      List.c_str(), Base.c_str(), Recorder.ListCode(), &Recorder, WriteLog ? 1 : 0);
 }
 
 int32_t CheckFileHashA(const std::string& FileName, const std::string& Expected, long double Weight,
                        TWideRecorder& Recorder, int32_t HashType) {
-  using TFn = int32_t(__stdcall*)(const char*, const char*, TSlot12, const void*, void*, int32_t);
   Recorder.AnsiNames = true;
-  return Export<TFn>("CheckFileHash")(FileName.c_str(), Expected.c_str(), Slot(Weight),
-                                      Recorder.CheckCode(), &Recorder, HashType);
+  return Export(QuorvikExports().CheckFileHash, "CheckFileHash")(
+      FileName.c_str(), Expected.c_str(), ExtendedArg(Weight), Recorder.CheckCode(), &Recorder,
+      HashType);
 }
 
 std::vector<std::string> WideLogLines(const TWideText& LogPath) {

@@ -32,8 +32,8 @@ struct TWideRecorder {
   std::function<bool(const TWideReport&, std::size_t)> Answer;
   std::function<void(const TWideReport&, std::size_t)> During;
   bool AnsiNames = false;  // the 8-bit exports' names, PAnsiChar
-  const void* CheckCode() const;
-  const void* ListCode() const;
+  void* CheckCode() const;
+  void* ListCode() const;
 };
 
 // Text in the forms the tests need.

@@ -195,11 +195,11 @@ bool ReleasedAndDeletable(const std::string& Path) {
   return OpenableForWriting(Path) && DeleteFileW(Wide(Path).c_str()) != 0;
 }
 
-THeldForWriting::THeldForWriting(const std::string& Path)
-    : fHandle(CreateFileW(Wide(Path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                          nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)) {}
+THeldFile::THeldFile(const std::string& Path, uint32_t Access, uint32_t Share)
+    : fHandle(CreateFileW(Wide(Path).c_str(), Access, Share, nullptr, OPEN_EXISTING,
+                          FILE_ATTRIBUTE_NORMAL, nullptr)) {}
 
-THeldForWriting::~THeldForWriting() {
+THeldFile::~THeldFile() {
   if (Held()) CloseHandle(fHandle);
 }
 

@@ -85,17 +85,25 @@ bool OpenableForWriting(const std::string& Path);
 // no sharing and can then be deleted.
 bool ReleasedAndDeletable(const std::string& Path);
 
-// Holds a file open for writing, as another program would.
-class THeldForWriting {
+// Holds an existing file open the way another program would, with the
+// access and the sharing given, until destroyed.
+class THeldFile {
  public:
-  explicit THeldForWriting(const std::string& Path);
-  ~THeldForWriting();
-  THeldForWriting(const THeldForWriting&) = delete;
-  THeldForWriting& operator=(const THeldForWriting&) = delete;
+  THeldFile(const std::string& Path, uint32_t Access, uint32_t Share);
+  ~THeldFile();
+  THeldFile(const THeldFile&) = delete;
+  THeldFile& operator=(const THeldFile&) = delete;
   bool Held() const { return fHandle != INVALID_HANDLE_VALUE; }
 
  private:
   HANDLE fHandle;
+};
+
+// Holds a file open for writing, letting others read and write it.
+class THeldForWriting : public THeldFile {
+ public:
+  explicit THeldForWriting(const std::string& Path)
+      : THeldFile(Path, GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE) {}
 };
 
 // Runs a Unix program (Wine starts ELF binaries from CreateProcess) and

@@ -40,19 +40,6 @@ class TFolder {
   std::string fPath;
 };
 
-// Holds a file open the way another program would.
-class THeldFile {
- public:
-  THeldFile(const std::string& Path, uint32_t Access, uint32_t Share);
-  ~THeldFile();
-  THeldFile(const THeldFile&) = delete;
-  THeldFile& operator=(const THeldFile&) = delete;
-  bool Held() const { return fHandle != INVALID_HANDLE_VALUE; }
-
- private:
-  HANDLE fHandle;
-};
-
 // The log's lines; text after the last CR LF fails the test.
 std::vector<std::string> LogLines(const std::string& Bytes);
 // A log line from just behind its "[...]" time stamp (so from its ":").

@@ -52,14 +52,6 @@ bool TFolder::Exists(std::string_view Relative) const {
   return GetFileAttributesW(Wide(At(Relative)).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
-THeldFile::THeldFile(const std::string& Path, uint32_t Access, uint32_t Share)
-    : fHandle(CreateFileW(Wide(Path).c_str(), Access, Share, nullptr, OPEN_EXISTING,
-                          FILE_ATTRIBUTE_NORMAL, nullptr)) {}
-
-THeldFile::~THeldFile() {
-  if (Held()) CloseHandle(fHandle);
-}
-
 std::vector<std::string> LogLines(const std::string& Bytes) {
   std::vector<std::string> Lines;
   std::size_t Start = 0;
