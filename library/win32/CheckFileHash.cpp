@@ -4,7 +4,6 @@
 #include <string>
 
 #include "BoundaryText.h"
-#include "DigestText.h"
 #include "Exports.h"
 #include "FileCheck.h"
 #include "ModuleState.h"
@@ -23,21 +22,16 @@ int32_t CheckOneFile(const char* FileName, const char* ExpectedHash, TExtendedAr
   std::memcpy(&WeightValue, Weight.Bytes, 10);
   TFileCheck Check(Fpu, TCallbackPair{CallbackCode, CallbackContext}, WeightValue,
                    ModuleState().OverallProgress);
-  // What can still fail is an allocation or the host's callback, which may
-  // raise. Neither has a result code: the share still counts, and the
-  // failure goes on to the export's boundary once everything is released.
-  try {
-    const std::u16string Path = FromBoundary(FileName);
-    const std::string Name = ToBoundary(NameOfPath(Path));
-    Check.SetName(Name.c_str());
-    std::u16string DigestText;
-    const int32_t Result = Check.Run(Path, HashType, DigestText);
-    if (Result != kResultOk) return Result;
-    return SameDigestText(FromBoundary(ExpectedHash), DigestText) ? kResultOk : kResultMismatch;
-  } catch (...) {
-    Check.AdvanceAfterFailure();
-    throw;
-  }
+  std::string Name;  // the reports' name, in the ANSI code page
+  return Check.Verify(
+      HashType,
+      [&] {
+        std::u16string Path = FromBoundary(FileName);
+        Name = ToBoundary(NameOfPath(Path));
+        Check.SetName(Name.c_str());
+        return Path;
+      },
+      [&] { return FromBoundary(ExpectedHash); });
 }
 
 }  // namespace

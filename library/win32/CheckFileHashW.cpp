@@ -1,18 +1,18 @@
 // CheckFileHashW: CheckFileHash with UTF-16 text, the same series figure,
 // and the expected digest text taken without the blanks around it.
 #include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "BoundaryText.h"
 #include "DigestText.h"
 #include "Exports.h"
 #include "FileCheck.h"
-#include "HostString.h"
-#include "LongPath.h"
 #include "ModuleState.h"
-#include "PathNames.h"
 #include "ResultCodes.h"
 #include "SehGuard.h"
+#include "WideFileName.h"
 
 namespace {
 
@@ -23,19 +23,15 @@ int32_t CheckOneFileW(const char16_t* FileName, const char16_t* ExpectedHash, TE
   std::memcpy(&WeightValue, Weight.Bytes, 10);
   TFileCheck Check(Fpu, TCallbackPair{CallbackCode, CallbackContext}, WeightValue,
                    ModuleState().OverallProgress);
-  try {
-    const std::u16string Given = FromWideBoundary(FileName);
-    const THostString Name(NameOfPath(Given));
-    Check.SetName(Name.Get());
-    std::u16string DigestText;
-    const int32_t Result = Check.Run(LongPathForm(Given), HashType, DigestText);
-    if (Result != kResultOk) return Result;
-    const std::u16string Expected = FromWideBoundary(ExpectedHash);
-    return SameDigestText(TrimPastedDigest(Expected), DigestText) ? kResultOk : kResultMismatch;
-  } catch (...) {
-    Check.AdvanceAfterFailure();
-    throw;
-  }
+  std::optional<TWideFileName> File;
+  return Check.Verify(
+      HashType,
+      [&] {
+        File.emplace(FileName);
+        Check.SetName(File->Name.Get());
+        return std::u16string_view(File->Path);
+      },
+      [&] { return std::u16string(TrimPastedDigest(FromWideBoundary(ExpectedHash))); });
 }
 
 }  // namespace

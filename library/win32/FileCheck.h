@@ -10,8 +10,10 @@
 #include <string>
 #include <string_view>
 
+#include "DigestText.h"
 #include "HostCallback.h"
 #include "Progress.h"
+#include "ResultCodes.h"
 
 class TFileCheck {
  public:
@@ -30,14 +32,33 @@ class TFileCheck {
   // digest text. The series figure has been advanced on every path.
   int32_t Run(std::u16string_view Path, int32_t HashType, std::u16string& DigestText);
 
-  // For the caller's catch handler, when something failed without a result
-  // code: the file's share still counts, once; from the open on the figure
-  // is reset at 1000 as on every other path that got so far.
-  void AdvanceAfterFailure();
+  // CheckFileHash's check, for the 8-bit and the wide export alike: Run on
+  // the path that Path() answers (it converts the export's text and sets
+  // the name), then the digest text compared with Expected(), taken once
+  // the file is read: kResultOk or kResultMismatch, or Run's other results.
+  // What fails without a result code, in the conversions or the pass
+  // (exhausted memory, an exception from the callback), still counts the
+  // file's share, once, and goes on to the export's boundary.
+  template <typename TPath, typename TExpected>
+  int32_t Verify(int32_t HashType, TPath&& Path, TExpected&& Expected) {
+    try {
+      std::u16string DigestText;
+      const int32_t Result = Run(Path(), HashType, DigestText);
+      if (Result != kResultOk) return Result;
+      return SameDigestText(Expected(), DigestText) ? kResultOk : kResultMismatch;
+    } catch (...) {
+      AdvanceAfterFailure();
+      throw;
+    }
+  }
 
  private:
   class TReports;
   void Advance(bool Reset);
+  // When something failed without a result code: the file's share still
+  // counts, once; from the open on the figure is reset at 1000 as on every
+  // other path that got so far.
+  void AdvanceAfterFailure();
 
   TFpuScope& fFpu;
   const TCallbackPair fCallback;

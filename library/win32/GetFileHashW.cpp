@@ -2,15 +2,12 @@
 // callback of the check progress shape that can stop it.
 #include <string>
 
-#include "BoundaryText.h"
 #include "Exports.h"
 #include "FileCheck.h"
-#include "HostString.h"
-#include "LongPath.h"
 #include "ModuleState.h"
-#include "PathNames.h"
 #include "ResultCodes.h"
 #include "SehGuard.h"
+#include "WideFileName.h"
 
 namespace {
 
@@ -23,11 +20,10 @@ int32_t HashOneFileW(const char16_t* FileName, const char** Hash, int32_t HashTy
   TFpuScope Fpu;
   int32_t Series = 0;
   TFileCheck Check(Fpu, Callback, kWholeSeries, Series);
-  const std::u16string Given = FromWideBoundary(FileName);
-  const THostString Name(NameOfPath(Given));
-  Check.SetName(Name.Get());
+  const TWideFileName File(FileName);
+  Check.SetName(File.Name.Get());
   std::u16string DigestText;
-  const int32_t Result = Check.Run(LongPathForm(Given), HashType, DigestText);
+  const int32_t Result = Check.Run(File.Path, HashType, DigestText);
   if (Result != kResultOk) return Result;
   *Hash = HandOutDigest(DigestText);
   return kResultOk;
