@@ -40,9 +40,9 @@
 ; A new CheckFileHash series: QuorvikResetSeries
 ; ----------------------------------------------
 ; The DLL keeps state for as long as it stays loaded:
-;   - CheckFileHash and CheckFileHashW add each file's share (Weight x 10 per mille) to one
-;     overall progress figure and starts again from 0 only when a check that
-;     read its file brings that figure to 1000 or more. A series whose
+;   - CheckFileHash and CheckFileHashW add each file's share (Weight x 10
+;     per mille) to one overall progress figure, which starts again from 0
+;     only when a check that read its file brings it to 1000 or more. A series whose
 ;     weights do not add up to 100 (33.33 + 33.33 + 33.34 ends at 999), or
 ;     whose last file was missing, could not be opened or had a bad hash
 ;     type, leaves it where it got to, and the next series would start from
@@ -62,8 +62,9 @@
 ; ---------------------------------------------------
 ; CheckHashesFromFile has no result, and some failures of any call have no
 ; result code (CheckHashesFromFileW reports the list and log failures in
-; its result; only the last two below remain for it). The DLL then cleans up and ends the call with an exception,
-; which a script catches with try ... except. GetExceptionMessage names
+; its result; only the last two below remain for it). The DLL then cleans
+; up and ends the call with an exception, which a script catches with
+; try ... except. GetExceptionMessage names
 ; only the code ("External exception E0510001"); QuorvikFailureText(
 ; GetExceptionMessage) says it in words:
 ;   E0510001  the checksum list cannot be opened or read (no callback was
@@ -85,8 +86,8 @@
 ; the script's try ... except around the call as itself, with its own
 ; message; the rest of the setup goes on normally. (CheckHashesFromFile and
 ; CheckHashesFromFileW are script functions around the imports for this: see
-; there.) A callback may
-; still catch its errors itself and answer False to stop instead.
+; there.) A callback may still catch its errors itself and answer False to
+; stop instead.
 
 #ifndef QuorvikDll
   #define QuorvikDll "Quorvik.dll"
@@ -94,15 +95,16 @@
 
 [Code]
 const
-  { Hash type codes: the HashType argument of GetFileHash and CheckFileHash.
-    They are bit values, not consecutive numbers: 3 is refused. }
+  { Hash type codes: the HashType argument of GetFileHash(W) and
+    CheckFileHash(W). They are bit values, not consecutive numbers: 3 is
+    refused. }
   qhMD5 = 1;
   qhSHA1 = 2;
   qhSHA256 = 4;
   qhSHA512 = 8;
 
-  { Result codes of GetFileHash and CheckFileHash, and the Status of a list
-    progress outcome report. }
+  { Result codes of GetFileHash(W) and CheckFileHash(W), and the Status of a
+    list progress outcome report. }
   qrOK = 0;             { digest computed, or equal to the expected text }
   qrCancelled = -1;     { the callback answered False }
   qrMismatch = -2;      { the file's digest differs from the expected text }

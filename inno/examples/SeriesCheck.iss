@@ -157,12 +157,20 @@ begin
     SeriesPage.SetProgress(0, 1000);
     SeriesPage.Show;
     try
-      for I := 0 to Paths.Count - 1 do begin
-        R := CheckFileHashW(Folder + '\' + Paths[I], Digests[I], Weight[I],
-          @OnSeriesProgress, qhSHA256);
-        Results.Add(Format('%s %d', [Paths[I], R]));
-        if R <> qrOK then
-          Result := Result + Paths[I] + ': ' + QuorvikResultText(R) + #13#10;
+      try
+        for I := 0 to Paths.Count - 1 do begin
+          R := CheckFileHashW(Folder + '\' + Paths[I], Digests[I], Weight[I],
+            @OnSeriesProgress, qhSHA256);
+          Results.Add(Format('%s %d', [Paths[I], R]));
+          if R <> qrOK then
+            Result := Result + Paths[I] + ': ' + QuorvikResultText(R) + #13#10;
+        end;
+      except
+        { Exhausted memory or a failure inside the DLL has no result code:
+          the DLL raises an exception once it has cleaned up. The files
+          are then not known to be intact either. }
+        Result := Result + 'the check could not run: ' +
+          QuorvikFailureText(GetExceptionMessage) + #13#10;
       end;
     finally
       SeriesPage.Hide;

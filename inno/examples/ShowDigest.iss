@@ -61,7 +61,7 @@ end;
 function Report(FileName, Expected: String): TStringList;
 var
   I, HashType, R: Integer;
-  Text, Matched: String;
+  Text, Matched, Failure: String;
 begin
   Result := TStringList.Create;
   Expected := Trim(Expected);
@@ -69,9 +69,18 @@ begin
   for I := 0 to 3 do begin
     { The hash type codes are the bits 1, 2, 4 and 8. }
     HashType := 1 shl I;
-    R := Digest(FileName, HashType, Text);
-    if R <> qrOK then begin
-      Result.Add('error ' + QuorvikResultText(R));
+    Failure := '';
+    try
+      R := Digest(FileName, HashType, Text);
+      if R <> qrOK then
+        Failure := QuorvikResultText(R);
+    except
+      { Exhausted memory or a failure inside the DLL has no result code:
+        the DLL raises an exception once it has cleaned up. }
+      Failure := QuorvikFailureText(GetExceptionMessage);
+    end;
+    if Failure <> '' then begin
+      Result.Add('error ' + Failure);
       Exit;
     end;
     Result.Add(AlgorithmName(HashType) + ' ' + Text);
