@@ -3,20 +3,13 @@
 // with a failure of its own, before any callback and without touching an
 // earlier log, instead of reading as a list with fewer entries or none. A
 // NUL that only pads the end of a list stays harmless.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "DllHarness.h"
+#include "DllHarness.h"  // and <windows.h>
 #include "FailureCodes.h"
 #include "StructuredCatch.h"
 

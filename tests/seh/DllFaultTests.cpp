@@ -6,14 +6,7 @@
 // files, lists and folders that deny access are PermissionTests.cpp's, run
 // as a user without privileges. A log write on a full disk is
 // LogReplacementTests.cpp's.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -21,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "DllHarness.h"
+#include "DllHarness.h"  // and <windows.h>
 #include "FailureCodes.h"
 #include "ResourceProbe.h"
 #include "StructuredCatch.h"

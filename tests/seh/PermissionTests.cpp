@@ -2,21 +2,14 @@
 // loads it. Root reads and writes everything, so these run only in their
 // own run as a user without privileges (run-unprivileged.sh); elsewhere
 // they are skipped.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "DllHarness.h"
+#include "DllHarness.h"  // and <windows.h>
 #include "FailureCodes.h"
 #include "StructuredCatch.h"
 
