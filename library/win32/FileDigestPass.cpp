@@ -8,9 +8,20 @@
 #include "HashTypes.h"
 #include "ReadSize.h"
 
-TReadBuffer::TReadBuffer() : fBytes(new uint8_t[kReadSize]) {}
+namespace {
 
-TReadBuffer::~TReadBuffer() { WipeBytes(fBytes.get(), fFilled); }
+uint8_t* AlignedStart(uint8_t* Allocated) {
+  const uintptr_t Offset = reinterpret_cast<uintptr_t>(Allocated) % kReadAlignment;
+  return Offset == 0 ? Allocated : Allocated + (kReadAlignment - Offset);
+}
+
+}  // namespace
+
+TReadBuffer::TReadBuffer()
+    : fAllocated(new uint8_t[kReadSize + kReadAlignment - 1]),
+      fData(AlignedStart(fAllocated.get())) {}
+
+TReadBuffer::~TReadBuffer() { WipeBytes(fData, fFilled); }
 
 TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunkStep* Step,
                               TReadBuffer* Buffer) {

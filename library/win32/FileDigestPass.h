@@ -41,20 +41,27 @@ struct TPassResult {
 // have left bytes anywhere in it. A batch keeps one for all its files: a
 // buffer of this size allocated and released for every file makes the heap
 // give its pages back to the system and take them again each time (two
-// system calls and a page fault per 4 KiB touched, under Wine).
+// system calls and a page fault per 4 KiB touched, under Wine). Data()
+// starts on a kReadAlignment boundary.
 class TReadBuffer {
  public:
   TReadBuffer();
   ~TReadBuffer();
   TReadBuffer(const TReadBuffer&) = delete;
   TReadBuffer& operator=(const TReadBuffer&) = delete;
-  uint8_t* Data() const { return fBytes.get(); }
+  uint8_t* Data() const { return fData; }
   void Filled(std::size_t Count) { fFilled = Count > fFilled ? Count : fFilled; }
 
  private:
-  std::unique_ptr<uint8_t[]> fBytes;
+  std::unique_ptr<uint8_t[]> fAllocated;
+  uint8_t* fData;
   std::size_t fFilled = 0;
 };
+
+// The system copies a read from the page cache several times faster into a
+// buffer on a 32-byte boundary than into one 8 or 16 bytes off it (256 MiB
+// under Wine: 36-45 ms against 180-380 ms), and the heap promises 8 only.
+inline constexpr std::size_t kReadAlignment = 64;
 
 // HashType must already be known to be 1, 2, 4 or 8. Step may be nullptr.
 // Without a Buffer the pass allocates its own once the file is open.
