@@ -76,6 +76,14 @@ std::u16string ComposeStamp(const TLocalTime& Time, std::u16string_view Date,
   return Stamp;
 }
 
+bool SameStampMoment(const TLocalTime& A, const TLocalTime& B) {
+  const auto Midnight = [](const TLocalTime& T) {
+    return T.Hour == 0 && T.Minute == 0 && T.Second == 0 && T.Milliseconds == 0;
+  };
+  return A.Year == B.Year && A.Month == B.Month && A.Day == B.Day && A.Hour == B.Hour &&
+         A.Minute == B.Minute && A.Second == B.Second && Midnight(A) == Midnight(B);
+}
+
 TLogLines::TLogLines(std::function<std::u16string()> Stamp) : fStamp(std::move(Stamp)) {}
 
 void TLogLines::AddFileLine(int Result, std::u16string_view FullPath, std::u16string_view Expected,

@@ -28,6 +28,9 @@ std::u16string ComposeTime(const TLocalTime& Time, const TTimeSettings& Settings
 // "[" date [" " time] "]": the time is left out at exactly 00:00:00.000.
 std::u16string ComposeStamp(const TLocalTime& Time, std::u16string_view Date,
                             const TTimeSettings& Settings);
+// True when A and B give the same stamp under any settings: the same second
+// of the same day, and both or neither at exactly 00:00:00.000.
+bool SameStampMoment(const TLocalTime& A, const TLocalTime& B);
 
 // Collects the log's lines; Stamp gives the "[...]" of the moment a line is
 // added.

@@ -101,7 +101,7 @@ TBatchResult RunBatch(const std::vector<TBatchEntry>& Entries, int HashType,
   TFpuScope Fpu;
   std::optional<TLogLines> Log;
   if (WriteLog) {
-    Log.emplace(LocalStamp);
+    Log.emplace(TLocalStamps());
   }
   const int32_t TotalFiles = static_cast<int32_t>(Entries.size());
   TListReporter Reporter(Callback, Fpu, TotalFiles);

@@ -119,13 +119,35 @@ std::string EncodeLog(const std::u16string& Text, TLogEncoding Encoding) {
 
 }  // namespace
 
+namespace {
+
+TLocalTime MomentOf(const SYSTEMTIME& Now) {
+  return {Now.wYear, Now.wMonth, Now.wDay, Now.wHour, Now.wMinute, Now.wSecond, Now.wMilliseconds};
+}
+
+std::u16string StampOf(const SYSTEMTIME& Now) {
+  const TRegionalSettings& Settings = RegionalSettings();
+  return ComposeStamp(MomentOf(Now), FormatDate(Now, Settings.ShortDatePattern), Settings.Time);
+}
+
+}  // namespace
+
 std::u16string LocalStamp() {
   SYSTEMTIME Now;
   GetLocalTime(&Now);
-  const TRegionalSettings& Settings = RegionalSettings();
-  const TLocalTime Time{Now.wYear,   Now.wMonth,  Now.wDay,         Now.wHour,
-                        Now.wMinute, Now.wSecond, Now.wMilliseconds};
-  return ComposeStamp(Time, FormatDate(Now, Settings.ShortDatePattern), Settings.Time);
+  return StampOf(Now);
+}
+
+std::u16string TLocalStamps::operator()() {
+  SYSTEMTIME Now;
+  GetLocalTime(&Now);
+  const TLocalTime Moment = MomentOf(Now);
+  if (!fMade || !SameStampMoment(Moment, fMoment)) {
+    fStamp = StampOf(Now);
+    fMoment = Moment;
+    fMade = true;
+  }
+  return fStamp;
 }
 
 void SaveLog(const TLogLines& Log, std::u16string_view ListPath, TLogEncoding Encoding) {

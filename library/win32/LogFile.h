@@ -9,6 +9,19 @@
 // "[date time]" for the present moment, in the user's regional settings.
 std::u16string LocalStamp();
 
+// LocalStamp for the many lines of one batch: the clock is read for every
+// line, the text made again only when the stamp changes (once a second), so
+// that a line costs no date formatting of the system's.
+class TLocalStamps {
+ public:
+  std::u16string operator()();
+
+ private:
+  bool fMade = false;
+  TLocalTime fMoment{};
+  std::u16string fStamp;
+};
+
 enum class TLogEncoding {
   AnsiCodePage,  // CheckHashesFromFile: a UTF-8 mark only when that code page is 65001
   Utf8WithMark,  // CheckHashesFromFileW: every character kept, whatever the code page

@@ -212,3 +212,41 @@ TEST(LogLines, TimeAloneCarriesNoDate) {
   EXPECT_EQ(ComposeTime({2024, 12, 19, 0, 0, 0, 0}, American), u"12:00:00 AM");
   EXPECT_EQ(ComposeTime({2024, 12, 19, 5, 13, 7, 0}, Korean), u"\uC624\uC804 5:13:07");
 }
+
+// A batch makes a stamp's text again only when SameStampMoment says no.
+TEST(LogLines, StampMomentsDifferOnlyWhereTheStampDoes) {
+  const struct {
+    const char* Name;
+    TLocalTime A, B;
+    bool Same;
+  } Cases[] = {
+      {"milliseconds apart", {2024, 12, 19, 5, 13, 7, 1}, {2024, 12, 19, 5, 13, 7, 999}, true},
+      {"the next second", {2024, 12, 19, 5, 13, 7, 999}, {2024, 12, 19, 5, 13, 8, 0}, false},
+      {"the next minute", {2024, 12, 19, 5, 13, 7, 0}, {2024, 12, 19, 5, 14, 7, 0}, false},
+      {"the next hour", {2024, 12, 19, 5, 13, 7, 0}, {2024, 12, 19, 6, 13, 7, 0}, false},
+      {"the next day", {2024, 12, 19, 5, 13, 7, 0}, {2024, 12, 20, 5, 13, 7, 0}, false},
+      {"the next month", {2024, 11, 19, 5, 13, 7, 0}, {2024, 12, 19, 5, 13, 7, 0}, false},
+      {"the next year", {2023, 12, 19, 5, 13, 7, 0}, {2024, 12, 19, 5, 13, 7, 0}, false},
+      {"midnight and a millisecond later",
+       {2024, 12, 19, 0, 0, 0, 0},
+       {2024, 12, 19, 0, 0, 0, 1},
+       false},
+      {"within midnight's first second",
+       {2024, 12, 19, 0, 0, 0, 1},
+       {2024, 12, 19, 0, 0, 0, 999},
+       true},
+      {"midnight twice", {2024, 12, 19, 0, 0, 0, 0}, {2024, 12, 19, 0, 0, 0, 0}, true},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    EXPECT_EQ(SameStampMoment(Case.A, Case.B), Case.Same);
+    EXPECT_EQ(SameStampMoment(Case.B, Case.A), Case.Same);
+    // Where the moments are the same, so are their stamps under any settings.
+    if (Case.Same) {
+      for (const TTimeSettings* Settings : {&Russian, &American, &Korean}) {
+        EXPECT_EQ(ComposeStamp(Case.A, u"19.12.2024", *Settings),
+                  ComposeStamp(Case.B, u"19.12.2024", *Settings));
+      }
+    }
+  }
+}

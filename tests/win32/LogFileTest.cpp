@@ -101,4 +101,20 @@ TEST(LogFile, StampBeginsWithTodayInTheUsersShortDate) {
   FAIL() << "the date changed under every try";
 }
 
+// A batch's stamps are LocalStamp's, made again when the second changes.
+TEST(LogFile, BatchStampsAreTheMomentsStamps) {
+  TLocalStamps Stamps;
+  for (int Line = 0; Line < 3; ++Line) {
+    for (int Try = 0;; ++Try) {
+      ASSERT_LT(Try, 5) << "the second changed under every try";
+      const std::u16string Before = LocalStamp();
+      const std::u16string Batch = Stamps();
+      if (LocalStamp() != Before) continue;  // a second passed in between
+      EXPECT_EQ(Batch, Before);
+      break;
+    }
+    Sleep(600);
+  }
+}
+
 }  // namespace
