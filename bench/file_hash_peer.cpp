@@ -1,8 +1,9 @@
 // The native peer of the host benchmark's large-file rows: libcrypto hashing
 // one file as the DLL does, read() after read() of 131072 bytes into one
-// buffer with an update after each, beside the same bytes hashed from memory
-// and the read loop alone. Built 32-bit (native32 preset), it is the same
-// CPU's code with the same read size, without Wine in the way.
+// buffer on the DLL's boundary with an update after each, beside the same
+// bytes hashed from memory and the read loop alone. Built 32-bit (native32
+// preset), it is the same CPU's code with the same read size, without Wine
+// in the way.
 //
 //   file_hash_peer FILE [ROUNDS]
 //
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -30,7 +32,7 @@ double Milliseconds(std::chrono::steady_clock::time_point Start) {
 
 // One pass over the file; Md nullptr reads without hashing. The file is
 // opened afresh each time, as the DLL opens it for every call.
-std::string ReadPass(const char* Path, const EVP_MD* Md, std::vector<unsigned char>& Buffer) {
+std::string ReadPass(const char* Path, const EVP_MD* Md, unsigned char* Buffer) {
   const int File = open(Path, O_RDONLY);
   if (File < 0) {
     std::perror(Path);
@@ -39,12 +41,12 @@ std::string ReadPass(const char* Path, const EVP_MD* Md, std::vector<unsigned ch
   EVP_MD_CTX* Context = EVP_MD_CTX_new();
   if (Md != nullptr) EVP_DigestInit_ex(Context, Md, nullptr);
   for (;;) {
-    const ssize_t Read = read(File, Buffer.data(), kReadSize);
+    const ssize_t Read = read(File, Buffer, kReadSize);
     if (Read < 0) {
       std::perror(Path);
       std::exit(2);
     }
-    if (Md != nullptr) EVP_DigestUpdate(Context, Buffer.data(), static_cast<std::size_t>(Read));
+    if (Md != nullptr) EVP_DigestUpdate(Context, Buffer, static_cast<std::size_t>(Read));
     if (Read < static_cast<ssize_t>(kReadSize)) break;
   }
   close(File);
@@ -85,7 +87,13 @@ int main(int argc, char** argv) {
   }
   const char* Path = argv[1];
   const int Rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
-  std::vector<unsigned char> Buffer(kReadSize);
+  // On the boundary the DLL's buffer keeps: off it, the system's copy of a
+  // read alone is several times slower.
+  std::vector<unsigned char> Allocated(kReadSize + kReadAlignment - 1);
+  unsigned char* const Buffer =
+      Allocated.data() +
+      (kReadAlignment - reinterpret_cast<std::uintptr_t>(Allocated.data()) % kReadAlignment) %
+          kReadAlignment;
 
   // The whole file once in memory for the in-memory runs.
   std::vector<unsigned char> Bytes;

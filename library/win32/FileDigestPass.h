@@ -42,7 +42,7 @@ struct TPassResult {
 // buffer of this size allocated and released for every file makes the heap
 // give its pages back to the system and take them again each time (two
 // system calls and a page fault per 4 KiB touched, under Wine). Data()
-// starts on a kReadAlignment boundary.
+// starts on a kReadAlignment boundary (ReadSize.h).
 class TReadBuffer {
  public:
   TReadBuffer();
@@ -57,11 +57,6 @@ class TReadBuffer {
   uint8_t* fData;
   std::size_t fFilled = 0;
 };
-
-// The system copies a read from the page cache several times faster into a
-// buffer on a 32-byte boundary than into one 8 or 16 bytes off it (256 MiB
-// under Wine: 36-45 ms against 180-380 ms), and the heap promises 8 only.
-inline constexpr std::size_t kReadAlignment = 64;
 
 // HashType must already be known to be 1, 2, 4 or 8. Step may be nullptr.
 // Without a Buffer the pass allocates its own once the file is open.
