@@ -129,6 +129,9 @@ assert upper == [n.upper() for n in plain], "upper.sha256 is small.sha256 in upp
 assert not on_disk & set(upper), "no name of upper.sha256 is on disk as written"
 PY
 
+# Where the probe saves the log it times.
+mkdir -p "$data/probe"
+
 # Into the page cache: the figures are about hashing, not the disk.
 cat "$data/big.bin" "$data"/small/*.bin >/dev/null
 
@@ -216,6 +219,8 @@ wineserver -k 2>/dev/null || true
 #   bare check|list CALLS US            bare host callbacks in a tight loop
 #   list LABEL OURS LOOP FILES          the batch and the script loop
 #   calls ALGO OURS BUILTIN FILES       the digest calls alone
+#   floor FILES US                      the probe's open, reads, close per file
+#   stamps|loglines|logsave FILES US    a log of FILES lines: stamps, lines, saved
 #   sample WHAT US                      every timed run
 # Peer rows (peer.txt, milliseconds): peer ALGO READ_HASH MEMORY READ_ONLY HEX.
 # Native callback (native.txt): ALGO ... N reports, +US us each.
@@ -279,6 +284,7 @@ files=$(grep -c . "$data/small.sha256")
   $1 == "bare" { bare[$2] = $4 / $3; next }
   $1 == "list" { list_ours[$2] = $3; list_loop[$2] = $4; list_files[$2] = $5; next }
   $1 == "calls" { calls_ours = $3; calls_builtin = $4; calls_files = $5; next }
+  $1 == "floor" || $1 == "stamps" || $1 == "loglines" || $1 == "logsave" { logs[$1] = $3; next }
   $1 == "native" { native[$2] = $3; native_reports[$2] = $4; next }
   $1 == "syscalls" { client[$2] = $3; server[$2] = $4; next }
   $1 == "fail" { bad = bad $0 "; "; next }
@@ -330,9 +336,15 @@ files=$(grep -c . "$data/small.sha256")
     row("  runs: best / median / worst", "-", "", "batch " spread("batch"), "-", "-")
     row("", "-", "", "batch, WriteLog " spread("batch+log"), "-", "-")
     row("", "-", "", "script loop " spread("script-loop"), "-", "-")
+    n = list_files["disk-case"]
+    row("  the floor: open, reads, close alone", "-", ms(logs["floor"]), sprintf("%.0f us per file", logs["floor"] / n), "-", "-")
+    row("  above it, per file", "SHA-256", sprintf("%.0f us", (list_ours["disk-case"] - logs["floor"]) / n),
+        sprintf("%.0f us script loop", (list_loop["disk-case"] - logs["floor"]) / n), "-", "-")
+    row("  per file: 2 bare list callbacks", "-", us(2 * bare["list"]), "in a tight loop", "-", "-")
+    row("  the log of " n " lines", "-", ms(logs["logsave"]), sprintf("stamps %s, lines %s, saved %s", ms(logs["stamps"]),
+        ms(logs["loglines"]), ms(logs["logsave"] - logs["loglines"])), "-", "-")
     row("host: the calls alone, " calls_files " files", "SHA-256", ms(calls_ours), ms(calls_builtin) " built-in",
         x(calls_builtin / calls_ours), "-")
-    row("  per file: 2 bare list callbacks", "-", us(2 * bare["list"]), "", "-", "-")
     if ("idle" in client) {
       for (m = 1; m <= 3; m++) { mode = m == 1 ? "plain" : m == 2 ? "batch" : "loop"
         c[mode] = (client[mode] - client["idle"]) / files

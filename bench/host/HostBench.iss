@@ -10,13 +10,16 @@
 ;     and without WriteLog, against a script loop that makes the same checks
 ;     with GetSHA256OfFile; the same over a list whose names differ from the
 ;     disk in letter case; the digest calls alone in a bare loop; the bare
-;     cost of a list progress callback.
+;     cost of a list progress callback; the floor under a batch (the
+;     probe's open, reads and close of each file) and what the log of as
+;     many lines costs (time stamps, lines, the save).
 ;
 ; Run by scripts/bench-host.sh, which makes the fixtures and passes
 ;   /out=FILE    the figures, one line each (see bench-host.sh), then "done"
 ;   /data=DIR    big.bin and its digests in big.digests (type HEX per line);
 ;                small\, small.sha256 (names as on disk) and upper.sha256
-;                (the same names in upper case)
+;                (the same names in upper case); probe\, where the probe
+;                saves its log
 ;   /rounds=N    timed runs of each contender, alternating; the best counts
 ;   /pairs=N     turns of GetFileHash and CheckFileHash, and of the read
 ;                loop without and with bare reports, on the large file
@@ -54,6 +57,14 @@ function ProbeCheckCalls(Callback: TCheckProgress; Count: Integer): Integer;
   external 'ProbeCheckCalls@files:QuorvikProbe.dll stdcall delayload';
 function ProbeListCalls(Callback: TListProgress; Count: Integer): Integer;
   external 'ProbeListCalls@files:QuorvikProbe.dll stdcall delayload';
+function ProbeReadFiles(Base: PAnsiChar; Count: Integer): Integer;
+  external 'ProbeReadFiles@files:QuorvikProbe.dll stdcall delayload';
+function ProbeStamps(Count: Integer): Integer;
+  external 'ProbeStamps@files:QuorvikProbe.dll stdcall delayload';
+function ProbeLogLines(Count: Integer): Integer;
+  external 'ProbeLogLines@files:QuorvikProbe.dll stdcall delayload';
+function ProbeSaveLog(ListFileName: PAnsiChar; Count: Integer): Integer;
+  external 'ProbeSaveLog@files:QuorvikProbe.dll stdcall delayload';
 
 const
   { Calls of each bare callback timed by the probe. }
@@ -323,6 +334,16 @@ begin
   Result := Micros(Start);
 end;
 
+{ The floor under a batch: the probe opens, reads and closes each file. }
+function TimeFloor(Base: String; Files: Integer): Int64;
+var
+  Start: Int64;
+begin
+  Start := Now;
+  if ProbeReadFiles(Base, Files) <> Files then Fail('the floor');
+  Result := Micros(Start);
+end;
+
 function ListFiles(List: String): Integer;
 var
   Lines: TArrayOfString;
@@ -335,7 +356,7 @@ procedure SmallFiles;
 var
   List, Base: String;
   I, Files: Integer;
-  Plain, Logged, Loop, Ours, BuiltIn, Start, T: Int64;
+  Plain, Logged, Loop, Ours, BuiltIn, Floor, Start, T: Int64;
 begin
   List := DataPath('small.sha256');
   Base := DataPath('small');
@@ -345,13 +366,16 @@ begin
   Loop := -1;
   Ours := -1;
   BuiltIn := -1;
+  Floor := -1;
   for I := 1 to Rounds do begin
     Logged := Best('batch+log', Logged, TimeBatch(List, Base, True, Files));
     Loop := Best('script-loop', Loop, TimeLoop(List, Base, Files));
     Plain := Best('batch', Plain, TimeBatch(List, Base, False, Files));
     Ours := Best('GetFileHash-calls', Ours, CallLoop(Base, Files, True));
     BuiltIn := Best('built-in-calls', BuiltIn, CallLoop(Base, Files, False));
+    Floor := Best('floor', Floor, TimeFloor(Base, Files));
   end;
+  Emit('floor ' + IntToStr(Files) + ' ' + Us(Floor));
   Emit(Format('list disk-case %s %s %d', [Us(Plain), Us(Loop), Files]));
   Emit(Format('list disk-case+log %s %s %d', [Us(Logged), Us(Loop), Files]));
   Emit(Format('calls SHA-256 %s %s %d', [Us(Ours), Us(BuiltIn), Files]));
@@ -362,6 +386,27 @@ begin
     T := Best('bare-list', T, Micros(Start));
   end;
   Emit('bare list ' + IntToStr(BareCalls) + ' ' + Us(T));
+  T := -1;
+  for I := 1 to Rounds do begin
+    Start := Now;
+    ProbeStamps(Files);
+    T := Best('stamps', T, Micros(Start));
+  end;
+  Emit('stamps ' + IntToStr(Files) + ' ' + Us(T));
+  T := -1;
+  for I := 1 to Rounds do begin
+    Start := Now;
+    if ProbeLogLines(Files) <> Files then Fail('log lines');
+    T := Best('log-lines', T, Micros(Start));
+  end;
+  Emit('loglines ' + IntToStr(Files) + ' ' + Us(T));
+  T := -1;
+  for I := 1 to Rounds do begin
+    Start := Now;
+    if ProbeSaveLog(DataPath('probe\list.sha256'), Files) <> Files then Fail('log save');
+    T := Best('log-save', T, Micros(Start));
+  end;
+  Emit('logsave ' + IntToStr(Files) + ' ' + Us(T));
 end;
 
 { The list whose names differ from the disk in letter case: every lookup

@@ -5,6 +5,10 @@
 //                   the reading share of GetFileHash's time;
 //   ProbeReadLoopReporting  the same with a bare report after every read:
 //                   what a report costs the host amid the reads;
+//   ProbeReadFiles  the open, the reads and the close of each small file,
+//                   nothing else: the floor under a batch;
+//   ProbeStamps, ProbeLogLines, ProbeSaveLog  a batch's log of that many
+//                   lines: its time stamps, its lines, and the lines saved;
 //   ProbeCheckCalls Count bare calls of a check progress callback, and
 //   ProbeListCalls  of a list progress callback: the host's own cost of a
 //                   report of each shape, with nothing of the library's
@@ -19,7 +23,10 @@
 #include "Exports.h"
 #include "FileDigestPass.h"
 #include "FileOpen.h"
+#include "LogFile.h"
+#include "LogLines.h"
 #include "ReadSize.h"
+#include "ResultCodes.h"
 #include "WinApi.h"
 
 // The library's own call thunks (HostCallback.cpp), called straight, as the
@@ -97,4 +104,70 @@ QUORVIK_EXPORT int32_t __stdcall ProbeListCalls(void* Code, void* Context, int32
     GoOn += QuorvikInvokeList(Code, Context, kName, 1000, Size.Bytes, Count, Call, 1) != 0;
   }
   return GoOn;
+}
+
+// Count time stamps of the verification log, as a batch takes one per
+// line: the number of characters made.
+QUORVIK_EXPORT int32_t __stdcall ProbeStamps(int32_t Count) {
+  TLocalStamps Stamps;
+  int32_t Characters = 0;
+  for (int32_t Stamp = 0; Stamp < Count; ++Stamp) {
+    Characters += static_cast<int32_t>(Stamps().size());
+  }
+  return Characters;
+}
+
+namespace {
+
+void AddLines(TLogLines& Log, int32_t Count) {
+  const std::u16string Path = u"Z:\\work\\bench-host\\data\\small\\f00000.bin";
+  const std::u16string Digest(64, u'A');
+  for (int32_t Line = 0; Line < Count; ++Line) {
+    Log.AddFileLine(kResultOk, Path, Digest, Digest);
+  }
+}
+
+}  // namespace
+
+// Count file lines of the verification log, each with its time stamp, made
+// and kept as a batch keeps them: the number of lines.
+QUORVIK_EXPORT int32_t __stdcall ProbeLogLines(int32_t Count) {
+  TLogLines Log{TLocalStamps()};
+  AddLines(Log, Count);
+  return static_cast<int32_t>(Log.Lines().size());
+}
+
+// The same lines saved as CheckHashesFromFile saves its log, as Hashes.log
+// beside ListFileName: the save's own time is this call's less
+// ProbeLogLines'. A log that cannot be saved ends the setup's run.
+QUORVIK_EXPORT int32_t __stdcall ProbeSaveLog(const char* ListFileName, int32_t Count) {
+  TLogLines Log{TLocalStamps()};
+  AddLines(Log, Count);
+  SaveLog(Log, WideName(ListFileName));
+  return static_cast<int32_t>(Log.Lines().size());
+}
+
+// The floor of a batch under Wine: open, read and close each of the files
+// Base\f00000.bin to Base\f<Count - 1>.bin (the fixture's names) through
+// the pass's own open and one buffer, nothing hashed, nothing reported. The
+// number of files read.
+QUORVIK_EXPORT int32_t __stdcall ProbeReadFiles(const char* Base, int32_t Count) {
+  const std::u16string Folder = WideName(Base);
+  TReadBuffer Buffer;
+  int32_t Done = 0;
+  for (int32_t Index = 0; Index < Count; ++Index) {
+    std::u16string Digits = u"00000";
+    for (int32_t Value = Index, At = 4; At >= 0 && Value > 0; --At, Value /= 10) {
+      Digits[static_cast<std::size_t>(At)] = static_cast<char16_t>(u'0' + Value % 10);
+    }
+    const TFileHandle File(OpenForDigest(Folder + u"\\f" + Digits + u".bin"));
+    if (!File.Valid()) continue;
+    DWORD Read = 0;
+    while (ReadFile(File.Get(), Buffer.Data(), kReadSize, &Read, nullptr)) {
+      Buffer.Filled(Read);
+      if (Read < kReadSize) break;
+    }
+    ++Done;
+  }
+  return Done;
 }
