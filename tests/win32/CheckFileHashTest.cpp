@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "DllHarness.h"
+#include "ReadSize.h"
 
 namespace {
 
@@ -272,7 +273,7 @@ TEST_F(CheckFileHash, FileLargerThanFourGiBHasExactSizeAndProgress) {
   EXPECT_EQ(Check(Fixture(File), OracleDigest(File, 1), 100, Recorder), kResultOk);
   ASSERT_EQ(Recorder.Reports.size(), 32770u);
   for (std::size_t i = 0; i < Recorder.Reports.size(); ++i) {
-    const uint64_t Done = std::min<uint64_t>((uint64_t{i} + 1) * 131072u, Size);
+    const uint64_t Done = std::min<uint64_t>((uint64_t{i} + 1) * kReadSize, Size);
     // Round(Done / Size * 1000) in integers, halves to even.
     const uint64_t Twice = 2 * Done * 1000 / Size, Rest = 2 * Done * 1000 % Size;
     uint64_t Expected = Twice / 2;
@@ -361,7 +362,7 @@ TEST_F(CheckFileHash, FileProgressStaysWithinAThousandWhenTheFileShrinksWhileRea
   const std::vector<uint8_t> Bytes = PatternBytes(300000);
   WriteFileBytes(File, Bytes);
   WriteFileBytes(Folder + "\\first.bin",
-                 std::vector<uint8_t>(Bytes.begin(), Bytes.begin() + 131072));
+                 std::vector<uint8_t>(Bytes.begin(), Bytes.begin() + kReadSize));
   const char* Hash = nullptr;
   ASSERT_EQ(CallGetFileHash((Folder + "\\first.bin").c_str(), &Hash, 1), kResultOk);
   const std::string FirstRead = Hash;

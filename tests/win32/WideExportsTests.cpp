@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "HostShims.h"
+#include "ReadSize.h"
 #include "WideHost.h"
 
 namespace {
@@ -121,7 +122,7 @@ TEST(WideExports, AreCalledAsTheHostCallsThem) {
   const TCallState GetState =
       CallChecked(CodeOf(QuorvikExports().GetFileHashW), Get, kHostControlWord);
   ExpectCleanCall(GetState, 20);
-  EXPECT_EQ(GetState.Eax, 0u);
+  EXPECT_EQ(static_cast<int32_t>(GetState.Eax), kResultOk);
   EXPECT_STREQ(Hash, kAbcSha256);
 
   TStackArgs Check;
@@ -130,7 +131,7 @@ TEST(WideExports, AreCalledAsTheHostCallsThem) {
   const TCallState CheckState =
       CallChecked(CodeOf(QuorvikExports().CheckFileHashW), Check, kHostControlWord);
   ExpectCleanCall(CheckState, 32);
-  EXPECT_EQ(CheckState.Eax, 0u);
+  EXPECT_EQ(static_cast<int32_t>(CheckState.Eax), kResultOk);
 
   const TWideText ListFile = Folder + u"\\files.sha256";
   PutFile(ListFile, ToUtf8(kAbcSha256W + (u" *" + kCyrillic)));
@@ -153,11 +154,11 @@ TEST(WideExports, KeepEveryAlphabetInFoldersAndNames) {
       PutFile(Path, "abc");
       const char* Hash = nullptr;
       TWideRecorder Recorder;
-      EXPECT_EQ(GetFileHashW(Path, &Hash, 1, &Recorder), 0);
+      EXPECT_EQ(GetFileHashW(Path, &Hash, 1, &Recorder), kResultOk);
       EXPECT_STREQ(Hash, kAbcMd5);
       EXPECT_THAT(CheckLines(Recorder), ElementsAreArray({Check(Name, 1000, 3, 1000)}));
       TWideRecorder CheckRecorder;
-      EXPECT_EQ(CheckFileHashW(Path, FromUtf8(kAbcMd5), 100, CheckRecorder, 1), 0);
+      EXPECT_EQ(CheckFileHashW(Path, FromUtf8(kAbcMd5), 100, CheckRecorder, 1), kResultOk);
       EXPECT_THAT(CheckLines(CheckRecorder), ElementsAreArray({Check(Name, 1000, 3, 1000)}));
     }
   }
@@ -166,13 +167,13 @@ TEST(WideExports, KeepEveryAlphabetInFoldersAndNames) {
 TEST(GetFileHashW, ReportsEachReadAndStopsAtHalf) {
   const TWideText Folder = WideScratchFolder("wide-get-progress");
   const TWideText Path = Folder + u"\\" + kGreek + u".bin";
-  PutFile(Path, std::string(4 * 131072, 'x'));
+  PutFile(Path, std::string(4 * kReadSize, 'x'));
   TWideRecorder Recorder;
   const char* Hash = nullptr;
-  ASSERT_EQ(GetFileHashW(Path, &Hash, 8, &Recorder), 0);
+  ASSERT_EQ(GetFileHashW(Path, &Hash, 8, &Recorder), kResultOk);
   EXPECT_EQ(std::string(Hash).size(), 128u);
   const TWideText Name = kGreek + u".bin";
-  const double Size = 4 * 131072;
+  const double Size = 4 * kReadSize;
   EXPECT_THAT(CheckLines(Recorder),
               ElementsAreArray({Check(Name, 250, Size, 250), Check(Name, 500, Size, 500),
                                 Check(Name, 750, Size, 750), Check(Name, 1000, Size, 1000),
@@ -182,14 +183,14 @@ TEST(GetFileHashW, ReportsEachReadAndStopsAtHalf) {
   TWideRecorder Stopper;
   Stopper.Answer = [](const TWideReport& R, std::size_t) { return R.B < 500; };
   Hash = "unset";
-  EXPECT_EQ(GetFileHashW(Path, &Hash, 8, &Stopper), -1);
+  EXPECT_EQ(GetFileHashW(Path, &Hash, 8, &Stopper), kResultCancelled);
   EXPECT_STREQ(Hash, "");
   EXPECT_THAT(CheckLines(Stopper),
               ElementsAreArray({Check(Name, 250, Size, 250), Check(Name, 500, Size, 500),
                                 Check(Name, 1000, 0, 1000)}));
 
   // No callback: no reports, the digest all the same.
-  EXPECT_EQ(GetFileHashW(Path, &Hash, 8, nullptr), 0);
+  EXPECT_EQ(GetFileHashW(Path, &Hash, 8, nullptr), kResultOk);
   EXPECT_EQ(std::string(Hash).size(), 128u);
 }
 
@@ -201,7 +202,9 @@ TEST(GetFileHashW, ClosesWithAReportOnEveryEarlyEnd) {
     int32_t Result;
   };
   PutFile(Folder + u"\\" + kCyrillic, "abc");
-  const TCase Cases[] = {{kCyrillic, 3, -4}, {u"missing " + kEmoji, 1, -3}, {u"", 1, -3}};
+  const TCase Cases[] = {{kCyrillic, 3, kResultBadHashType},
+                         {u"missing " + kEmoji, 1, kResultMissing},
+                         {u"", 1, kResultMissing}};
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(ToUtf8(Case.Name));
     TWideRecorder Recorder;
@@ -224,12 +227,12 @@ TEST(CheckFileHashW, IgnoresBlanksAroundTheDigestAndSharesTheSeries) {
     int32_t Result;
   };
   const TCase Cases[] = {
-      {Md5, 0},
-      {u" \t" + Md5 + u"\r\n", 0},
-      {FromUtf8(Lower(kAbcMd5)) + u"\n", 0},
-      {u"\r\n\t " + Md5 + u" x", -2},
-      {Md5.substr(1), -2},
-      {u"", -2},
+      {Md5, kResultOk},
+      {u" \t" + Md5 + u"\r\n", kResultOk},
+      {FromUtf8(Lower(kAbcMd5)) + u"\n", kResultOk},
+      {u"\r\n\t " + Md5 + u" x", kResultMismatch},
+      {Md5.substr(1), kResultMismatch},
+      {u"", kResultMismatch},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(ToUtf8(Case.Expected));
@@ -242,16 +245,16 @@ TEST(CheckFileHashW, IgnoresBlanksAroundTheDigestAndSharesTheSeries) {
   const std::string Ascii = ScratchFolder("wide-check-ascii") + "\\abc.txt";
   WriteFileBytes(Ascii, {'a', 'b', 'c'});
   TWideRecorder First, Second, Third;
-  EXPECT_EQ(CheckFileHashA(Ascii, kAbcMd5, 40, First, 1), 0);
-  EXPECT_EQ(CheckFileHashW(Path, Md5, 60, Second, 1), 0);
-  EXPECT_EQ(CheckFileHashW(Path, Md5, 10, Third, 1), 0);
+  EXPECT_EQ(CheckFileHashA(Ascii, kAbcMd5, 40, First, 1), kResultOk);
+  EXPECT_EQ(CheckFileHashW(Path, Md5, 60, Second, 1), kResultOk);
+  EXPECT_EQ(CheckFileHashW(Path, Md5, 10, Third, 1), kResultOk);
   ASSERT_EQ(First.Reports.size(), 1u);
   EXPECT_EQ(First.Reports[0].A, 400);
   EXPECT_THAT(CheckLines(Second), ElementsAreArray({Check(kPolish + u".txt", 1000, 3, 1000)}));
   EXPECT_THAT(CheckLines(Third), ElementsAreArray({Check(kPolish + u".txt", 100, 3, 1000)}));
   // Leave the series at 0 for the tests after this one.
   TWideRecorder Last;
-  EXPECT_EQ(CheckFileHashW(Path, Md5, 90, Last, 1), 0);
+  EXPECT_EQ(CheckFileHashW(Path, Md5, 90, Last, 1), kResultOk);
 }
 
 TEST(WideExports, WorkOnFullPathsOf300And1000Characters) {
@@ -263,18 +266,18 @@ TEST(WideExports, WorkOnFullPathsOf300And1000Characters) {
     ASSERT_EQ(Path.size(), Length);
     PutFile(Path, "abc");
     const char* Hash = nullptr;
-    EXPECT_EQ(GetFileHashW(Path, &Hash, 4, nullptr), 0);
+    EXPECT_EQ(GetFileHashW(Path, &Hash, 4, nullptr), kResultOk);
     EXPECT_STREQ(Hash, kAbcSha256);
     TWideRecorder Check;
-    EXPECT_EQ(CheckFileHashW(Path, kAbcSha256W, 100, Check, 4), 0);
+    EXPECT_EQ(CheckFileHashW(Path, kAbcSha256W, 100, Check, 4), kResultOk);
 
     // The list, its log and the base folder all that deep.
     const TWideText ListFile = Folder + u"\\files.sha256";
     PutFile(ListFile, ToUtf8(kAbcSha256W + (u" *" + kCyrillic)));
     TWideRecorder Batch;
     EXPECT_EQ(CheckHashesFromFileW(ListFile, Folder, Batch, true), 0);
-    EXPECT_THAT(ListLines(Batch), ElementsAreArray({List(kCyrillic, 1000, 3, 1, 0, 1),
-                                                    List(kCyrillic, 1000, 3, 1, 1, 0)}));
+    EXPECT_THAT(ListLines(Batch), ElementsAreArray({List(kCyrillic, 1000, 3, 1, 0, kStatusChecking),
+                                                    List(kCyrillic, 1000, 3, 1, 1, kResultOk)}));
     EXPECT_THAT(WideLogLines(Folder + u"\\Hashes.log"),
                 ElementsAreArray(
                     {FileLine(Path, kAbcSha256, kAbcSha256, "Hash OK"), Summary(1, 1, 1, 0, 0)}));
@@ -317,8 +320,8 @@ std::vector<std::string> IntactReports(const TInstalled& Setup) {
   std::vector<std::string> Want;
   const int32_t Total = static_cast<int32_t>(Setup.Paths.size());
   for (int32_t K = 0; K < Total; ++K) {
-    Want.push_back(List(Setup.Paths[K], 1000, 3, Total, K, 1));
-    Want.push_back(List(Setup.Paths[K], 1000, 3, Total, K + 1, 0));
+    Want.push_back(List(Setup.Paths[K], 1000, 3, Total, K, kStatusChecking));
+    Want.push_back(List(Setup.Paths[K], 1000, 3, Total, K + 1, kResultOk));
   }
   return Want;
 }
@@ -364,13 +367,16 @@ TEST(CheckHashesFromFileW, CountsWhatIsNotIntactAndReportsUnknownLines) {
   TWideRecorder Recorder;
   EXPECT_EQ(CheckHashesFromFileW(Base + u"\\list.sha256", Base + u"\\", Recorder, true), 3);
   EXPECT_THAT(ListLines(Recorder),
-              ElementsAreArray(
-                  {List(u"ok.txt", 1000, 3, 4, 0, 1), List(u"ok.txt", 1000, 3, 4, 1, 0),
-                   List(kCyrillic, 1000, 3, 4, 1, 1), List(kCyrillic, 1000, 3, 4, 2, -2),
-                   List(u"gone " + kEmoji, 0, 0, 4, 2, 1), List(u"gone " + kEmoji, 0, 0, 4, 3, -3),
-                   List(Unknown, 0, 0, 4, 3, 1), List(Unknown, 0, 0, 4, 4, -3)}));
+              ElementsAreArray({List(u"ok.txt", 1000, 3, 4, 0, kStatusChecking),
+                                List(u"ok.txt", 1000, 3, 4, 1, kResultOk),
+                                List(kCyrillic, 1000, 3, 4, 1, kStatusChecking),
+                                List(kCyrillic, 1000, 3, 4, 2, kResultMismatch),
+                                List(u"gone " + kEmoji, 0, 0, 4, 2, kStatusChecking),
+                                List(u"gone " + kEmoji, 0, 0, 4, 3, kResultMissing),
+                                List(Unknown, 0, 0, 4, 3, kStatusChecking),
+                                List(Unknown, 0, 0, 4, 4, kResultMissing)}));
   const char* Calculated = nullptr;
-  ASSERT_EQ(GetFileHashW(Base + u"\\" + kCyrillic, &Calculated, 4, nullptr), 0);
+  ASSERT_EQ(GetFileHashW(Base + u"\\" + kCyrillic, &Calculated, 4, nullptr), kResultOk);
   EXPECT_THAT(
       WideLogLines(Base + u"\\Hashes.log"),
       ElementsAreArray({FileLine(Base + u"\\ok.txt", kAbcSha256, kAbcSha256, "Hash OK"),
@@ -395,11 +401,12 @@ TEST(CheckHashesFromFileW, ResultCodes) {
   };
   const TCase Cases[] = {
       {"intact", u"l.sha256", Entry, 0, 2, true},
-      {"no list", u"none.sha256", "(none)", -5, 0, false},
-      {"invalid UTF-8", u"l.sha256", Entry + "\xC3(\n", -5, 0, false},
-      {"a NUL inside", u"l.sha256", Entry + std::string(1, '\0') + Entry, -5, 0, false},
-      {"comments only", u"l.sha256", "# nothing\n; here\n\n", -6, 0, true},
-      {"no list type", u"files.sha256.txt", Entry, -6, 0, true},
+      {"no list", u"none.sha256", "(none)", kBatchListUnreadable, 0, false},
+      {"invalid UTF-8", u"l.sha256", Entry + "\xC3(\n", kBatchListUnreadable, 0, false},
+      {"a NUL inside", u"l.sha256", Entry + std::string(1, '\0') + Entry, kBatchListUnreadable, 0,
+       false},
+      {"comments only", u"l.sha256", "# nothing\n; here\n\n", kBatchNoEntries, 0, true},
+      {"no list type", u"files.sha256.txt", Entry, kBatchNoEntries, 0, true},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Label);
@@ -420,7 +427,7 @@ TEST(CheckHashesFromFileW, ResultCodes) {
   PutFile(Base + u"\\l.sha256", Entry + Entry);
   TWideRecorder Stopper;
   Stopper.Answer = [](const TWideReport&, std::size_t Number) { return Number != 1; };
-  EXPECT_EQ(CheckHashesFromFileW(Base + u"\\l.sha256", Base, Stopper, true), -1);
+  EXPECT_EQ(CheckHashesFromFileW(Base + u"\\l.sha256", Base, Stopper, true), kBatchStopped);
   EXPECT_THAT(WideLogLines(Base + u"\\Hashes.log"),
               ElementsAreArray({std::string(":  Check of files has been interrupted!"),
                                 Summary(2, 0, 0, 0, 0)}));
@@ -430,7 +437,7 @@ TEST(CheckHashesFromFileW, ResultCodes) {
   DeleteFileW(AsWide(Base + u"\\Hashes.log").c_str());
   MakeFolders(Base + u"\\Hashes.log");
   TWideRecorder Blocked;
-  EXPECT_EQ(CheckHashesFromFileW(Base + u"\\l.sha256", Base, Blocked, true), -7);
+  EXPECT_EQ(CheckHashesFromFileW(Base + u"\\l.sha256", Base, Blocked, true), kBatchLogNotWritten);
   EXPECT_EQ(Blocked.Reports.size(), 4u);
   // Without the log the same list is intact.
   TWideRecorder NoLog;
