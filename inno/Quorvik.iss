@@ -108,9 +108,11 @@ const
   qrOK = 0;             { digest computed, or equal to the expected text }
   qrCancelled = -1;     { the callback answered False }
   qrMismatch = -2;      { the file's digest differs from the expected text }
-  qrMissing = -3;       { no such file }
+  qrMissing = -3;       { no such file; also a device's name: CON, NUL, COM1,
+                          nul.txt, ... (never opened) }
   qrBadHashType = -4;   { HashType is not 1, 2, 4 or 8 }
-  qrCannotOpen = -5;    { the file exists but cannot be opened or read }
+  qrCannotOpen = -5;    { the file exists but cannot be opened or read, or it
+                          is no file on disk (a pipe, a device) }
 
   { The result of CheckHashesFromFileW when it is not the number of listed
     files that are not intact (0 or more; 0: the list named at least one

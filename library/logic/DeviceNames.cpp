@@ -25,3 +25,9 @@ bool IsReservedDeviceName(std::u16string_view Component) {
   return Name.size() == 4 && (Name.compare(0, 3, u"COM") == 0 || Name.compare(0, 3, u"LPT") == 0) &&
          Name[3] >= u'0' && Name[3] <= u'9';
 }
+
+bool EndsInReservedDeviceName(std::u16string_view Path) {
+  while (!Path.empty() && Path.back() == u':') Path.remove_suffix(1);
+  const std::size_t Last = Path.find_last_of(u"\\/:");
+  return IsReservedDeviceName(Last == std::u16string_view::npos ? Path : Path.substr(Last + 1));
+}

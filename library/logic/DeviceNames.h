@@ -8,3 +8,8 @@
 
 // Component is one name of a path, without any folder separator.
 bool IsReservedDeviceName(std::u16string_view Component);
+
+// Whether the last element of Path is such a name: the part after its last
+// backslash, forward slash or colon, once colons at its very end are
+// dropped ("COM1:" names the port as "COM1" does).
+bool EndsInReservedDeviceName(std::u16string_view Path);

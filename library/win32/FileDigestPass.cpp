@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 
+#include "DeviceNames.h"
 #include "DigestText.h"
 #include "FileOpen.h"
 #include "HashTypes.h"
@@ -26,6 +27,10 @@ TReadBuffer::~TReadBuffer() { WipeBytes(fData, fFilled); }
 TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunkStep* Step,
                               TReadBuffer* Buffer) {
   const THashType* Type = FindHashType(HashType);
+  // A name that Windows keeps for a device opens the device: a serial
+  // port's read waits forever, NUL reads as an empty file. It names no file,
+  // so it is missing, and nothing is opened.
+  if (EndsInReservedDeviceName(FileName)) return {TPassOutcome::Missing, {}};
   // The open comes first: an existing file is found by one name lookup. Only
   // a failed open asks the existence test whether the name denotes a file at
   // all, which tells a missing file (-3) from one that cannot be opened (-5).
@@ -34,6 +39,9 @@ TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunk
   if (!File.Valid()) {
     return {FileExists(FileName) ? TPassOutcome::CannotOpen : TPassOutcome::Missing, {}};
   }
+  // What opens but is no file on disk (a pipe, a device behind another
+  // name) has no content of its own to check, and its reads may never end.
+  if (GetFileType(File.Get()) != FILE_TYPE_DISK) return {TPassOutcome::CannotOpen, {}};
 
   if (Step != nullptr) Step->FileOpened();
 

@@ -22,4 +22,20 @@ TEST(DeviceNames, KnowsEveryReservedNameInEveryFormWindowsAccepts) {
   }
 }
 
+TEST(DeviceNames, ThePathsLastElementDecides) {
+  const char16_t* const Devices[] = {
+      u"C:\\dir\\AUX", u"Z:\\x\\com1.txt", u"dir/nul", u"C:NUL",         u"\\\\?\\C:\\dir\\CON",
+      u"dir\\COM1:",   u"COM1::",          u"NUL",     u"a/b\\Nul .log",
+  };
+  for (const char16_t* Path : Devices) {
+    EXPECT_TRUE(EndsInReservedDeviceName(Path)) << testing::PrintToString(std::u16string(Path));
+  }
+  const char16_t* const Files[] = {
+      u"C:\\aux\\file.txt", u"C:\\dir\\console.txt", u"", u"C:\\", u"nul\\", u"C:\\dir\\COM10",
+  };
+  for (const char16_t* Path : Files) {
+    EXPECT_FALSE(EndsInReservedDeviceName(Path)) << testing::PrintToString(std::u16string(Path));
+  }
+}
+
 }  // namespace
