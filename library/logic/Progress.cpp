@@ -25,6 +25,20 @@ void LoadControlWord(uint16_t Word) {
       : "memory");
 }
 
+#if defined(__x86_64__)
+// Every exception masked, round to nearest, no flag raised, denormals kept.
+constexpr uint32_t LibraryMxcsr = 0x1F80;
+
+uint32_t StoreMxcsr() {
+  uint32_t Value;
+  asm volatile("stmxcsr %0" : "=m"(Value) : : "memory");
+  return Value;
+}
+
+// Loading the register sets its flags too: the host's come back as they were.
+void LoadMxcsr(uint32_t Value) { asm volatile("ldmxcsr %0" : : "m"(Value) : "memory"); }
+#endif
+
 // Pins a value to memory at this point of the instruction stream, so that
 // arithmetic on it cannot be scheduled ahead of the scope's fldcw.
 template <typename T>
@@ -49,27 +63,36 @@ long double UsableWeight(long double Weight) {
 
 }  // namespace
 
-TFpuScope::TFpuScope() : fSaved(StoreControlWord()) { LoadControlWord(LibraryControlWord); }
-
-TFpuScope::~TFpuScope() {
-  if (fEntered) {
-    LoadControlWord(fSaved);
-  }
+TFpuScope::TFpuScope() : fSaved(StoreControlWord()) {
+  LoadControlWord(LibraryControlWord);
+#if defined(__x86_64__)
+  fSavedMxcsr = StoreMxcsr();
+  LoadMxcsr(LibraryMxcsr);
+#endif
 }
+
+TFpuScope::~TFpuScope() { Restore(); }
 
 void TFpuScope::Restore() {
   if (fEntered) {
     LoadControlWord(fSaved);
+#if defined(__x86_64__)
+    LoadMxcsr(fSavedMxcsr);
+#endif
     fEntered = false;
   }
 }
 
-// The host's word is taken again here: a callback may have changed it on
+// The host's words are taken again here: a callback may have changed them on
 // purpose, and the host should get back what it had when it called us last.
 void TFpuScope::Enter() {
   if (!fEntered) {
     fSaved = StoreControlWord();
     LoadControlWord(LibraryControlWord);
+#if defined(__x86_64__)
+    fSavedMxcsr = StoreMxcsr();
+    LoadMxcsr(LibraryMxcsr);
+#endif
     fEntered = true;
   }
 }

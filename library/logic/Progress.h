@@ -7,10 +7,14 @@
 // Puts the x87 control word 0x037F in force (all exceptions masked, extended
 // precision, round to nearest) and restores the caller's word when it ends.
 // Clears pending exception flags on both edges, so nothing the library
-// computes can raise in the host. Restore() gives the host its word back
-// early, before a callback; Enter() takes the library's again after it,
-// keeping the word the host has then as the one to give back. Each is a
-// no-op when the scope is already in that state.
+// computes can raise in the host. In x86-64 code, whose floating-point unit
+// is SSE and whose host unmasks exceptions in MXCSR as well, it does the
+// same with MXCSR: 0x1F80 (all masked, round to nearest, no flags) while
+// the library runs, the host's register, flags included, given back.
+// Restore() gives the host its words back early, before a callback; Enter()
+// takes the library's again after it, keeping the words the host has then
+// as the ones to give back. Each is a no-op when the scope is already in
+// that state.
 class TFpuScope {
  public:
   TFpuScope();
@@ -22,6 +26,9 @@ class TFpuScope {
 
  private:
   uint16_t fSaved;
+#if defined(__x86_64__)
+  uint32_t fSavedMxcsr;
+#endif
   bool fEntered = true;
 };
 

@@ -1,8 +1,8 @@
 // CheckFileHash: one file against its expected digest text, with 8-bit text
 // in the ANSI code page.
-#include <cstring>
 #include <string>
 
+#include "BoundaryFloat.h"
 #include "BoundaryText.h"
 #include "Exports.h"
 #include "FileCheck.h"
@@ -13,15 +13,12 @@
 
 namespace {
 
-int32_t CheckOneFile(const char* FileName, const char* ExpectedHash, TExtendedArg Weight,
-                     void* CallbackCode, void* CallbackContext, int32_t HashType) {
+int32_t CheckOneFile(const char* FileName, const char* ExpectedHash, TWeightArg Weight,
+                     TCallbackPair Callback, int32_t HashType) {
   // Hosts run with floating-point exceptions unmasked; none of the
   // library's arithmetic may raise one into them, whatever the weight.
   TFpuScope Fpu;
-  long double WeightValue = 0;
-  std::memcpy(&WeightValue, Weight.Bytes, 10);
-  TFileCheck Check(Fpu, TCallbackPair{CallbackCode, CallbackContext}, WeightValue,
-                   ModuleState().OverallProgress);
+  TFileCheck Check(Fpu, Callback, WeightValue(Weight), ModuleState().OverallProgress);
   std::string Name;  // the reports' name, in the ANSI code page
   return Check.Verify(
       HashType,
@@ -37,14 +34,11 @@ int32_t CheckOneFile(const char* FileName, const char* ExpectedHash, TExtendedAr
 }  // namespace
 
 QUORVIK_EXPORT int32_t __stdcall CheckFileHash(const char* FileName, const char* ExpectedHash,
-                                               TExtendedArg Weight, void* CallbackCode,
-                                               void* CallbackContext, int32_t HashType) {
+                                               TWeightArg Weight, TCallbackPair Callback,
+                                               int32_t HashType) {
   // A handler that continues after a continuable exception from the
   // callback gets the answer of a stopped check.
   return RunAtBoundary(
-      [&] {
-        return CheckOneFile(FileName, ExpectedHash, Weight, CallbackCode, CallbackContext,
-                            HashType);
-      },
+      [&] { return CheckOneFile(FileName, ExpectedHash, Weight, Callback, HashType); },
       kResultCancelled);
 }

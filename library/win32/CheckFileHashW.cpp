@@ -1,10 +1,10 @@
 // CheckFileHashW: CheckFileHash with UTF-16 text, the same series figure,
 // and the expected digest text taken without the blanks around it.
-#include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "BoundaryFloat.h"
 #include "BoundaryText.h"
 #include "DigestText.h"
 #include "Exports.h"
@@ -16,13 +16,10 @@
 
 namespace {
 
-int32_t CheckOneFileW(const char16_t* FileName, const char16_t* ExpectedHash, TExtendedArg Weight,
-                      void* CallbackCode, void* CallbackContext, int32_t HashType) {
+int32_t CheckOneFileW(const char16_t* FileName, const char16_t* ExpectedHash, TWeightArg Weight,
+                      TCallbackPair Callback, int32_t HashType) {
   TFpuScope Fpu;
-  long double WeightValue = 0;
-  std::memcpy(&WeightValue, Weight.Bytes, 10);
-  TFileCheck Check(Fpu, TCallbackPair{CallbackCode, CallbackContext}, WeightValue,
-                   ModuleState().OverallProgress);
+  TFileCheck Check(Fpu, Callback, WeightValue(Weight), ModuleState().OverallProgress);
   std::optional<TWideFileName> File;
   return Check.Verify(
       HashType,
@@ -37,13 +34,9 @@ int32_t CheckOneFileW(const char16_t* FileName, const char16_t* ExpectedHash, TE
 }  // namespace
 
 QUORVIK_EXPORT int32_t __stdcall CheckFileHashW(const char16_t* FileName,
-                                                const char16_t* ExpectedHash, TExtendedArg Weight,
-                                                void* CallbackCode, void* CallbackContext,
-                                                int32_t HashType) {
+                                                const char16_t* ExpectedHash, TWeightArg Weight,
+                                                TCallbackPair Callback, int32_t HashType) {
   return RunAtBoundary(
-      [&] {
-        return CheckOneFileW(FileName, ExpectedHash, Weight, CallbackCode, CallbackContext,
-                             HashType);
-      },
+      [&] { return CheckOneFileW(FileName, ExpectedHash, Weight, Callback, HashType); },
       kResultCancelled);
 }

@@ -76,15 +76,12 @@ void CheckList(const char* ListFileName, const char* BaseFolder, const TCallback
 }  // namespace
 
 QUORVIK_EXPORT void __stdcall CheckHashesFromFile(const char* ListFileName, const char* BaseFolder,
-                                                  void* CallbackCode, void* CallbackContext,
-                                                  uint32_t WriteLog) {
+                                                  TCallbackPair Callback, uint32_t WriteLog) {
   // Only the lowest byte of the Boolean slot carries the flag.
   const bool KeepLog = (WriteLog & 0xFFu) != 0;
   // A list that cannot be read, a log that cannot be saved, exhausted memory
   // or an exception from the host's callback: the clean-up has run on the
   // way out of CheckList, and the failure reaches the host from here, each
   // kind with its own exception code.
-  RunAtBoundary([&] {
-    CheckList(ListFileName, BaseFolder, TCallbackPair{CallbackCode, CallbackContext}, KeepLog);
-  });
+  RunAtBoundary([&] { CheckList(ListFileName, BaseFolder, Callback, KeepLog); });
 }

@@ -92,16 +92,11 @@ int32_t CheckListW(const char16_t* ListFileName, const char16_t* BaseFolder,
 
 QUORVIK_EXPORT int32_t __stdcall CheckHashesFromFileW(const char16_t* ListFileName,
                                                       const char16_t* BaseFolder,
-                                                      void* CallbackCode, void* CallbackContext,
-                                                      uint32_t WriteLog) {
+                                                      TCallbackPair Callback, uint32_t WriteLog) {
   const bool KeepLog = (WriteLog & 0xFFu) != 0;
   // Exhausted memory, an internal failure or an exception from the host's
   // callback still leave as structured exceptions, after the clean-up. A
   // handler that continues after the callback's exception gets a stop.
-  return RunAtBoundary(
-      [&] {
-        return CheckListW(ListFileName, BaseFolder, TCallbackPair{CallbackCode, CallbackContext},
-                          KeepLog);
-      },
-      kBatchStopped);
+  return RunAtBoundary([&] { return CheckListW(ListFileName, BaseFolder, Callback, KeepLog); },
+                       kBatchStopped);
 }

@@ -32,16 +32,12 @@ int32_t HashOneFileW(const char16_t* FileName, const char** Hash, int32_t HashTy
 }  // namespace
 
 QUORVIK_EXPORT int32_t __stdcall GetFileHashW(const char16_t* FileName, const char** Hash,
-                                              int32_t HashType, void* CallbackCode,
-                                              void* CallbackContext) {
+                                              int32_t HashType, TCallbackPair Callback) {
   *Hash = kNoDigest;
   // Exhausted memory or an exception from the callback has no result code:
   // it reaches the host as a structured exception, Hash keeping the empty
   // text. A handler that continues after the callback's exception gets a
   // stop.
-  return RunAtBoundary(
-      [&] {
-        return HashOneFileW(FileName, Hash, HashType, TCallbackPair{CallbackCode, CallbackContext});
-      },
-      kResultCancelled);
+  return RunAtBoundary([&] { return HashOneFileW(FileName, Hash, HashType, Callback); },
+                       kResultCancelled);
 }

@@ -5,6 +5,7 @@
 #include "Progress.h"
 #include "SehGuard.h"
 
+#if defined(__i386__)
 // The compiler could make these calls itself (regparm(3) with stdcall, as
 // tools/verify-host declares its callback), but they are made by hand for
 // two reasons. The extended float's slot must carry two zero bytes of
@@ -92,6 +93,72 @@ struct TExtendedSlot {
   }
 };
 
+// The size as the callback receives it.
+using THostSize = TExtendedSlot;
+
+int32_t InvokeCheck(const TCallbackPair& Callback, const void* Name, int32_t OverallProgress,
+                    const THostSize& Size, int32_t FileProgress) {
+  return QuorvikInvokeCheck(Callback.Code, Callback.Context, Name, OverallProgress, Size.Bytes,
+                            FileProgress);
+}
+
+int32_t InvokeList(const TCallbackPair& Callback, const void* Name, int32_t FileProgress,
+                   const THostSize& Size, int32_t TotalFiles, int32_t FilesDone, int32_t Status) {
+  return QuorvikInvokeList(Callback.Code, Callback.Context, Name, FileProgress, Size.Bytes,
+                           TotalFiles, FilesDone, Status);
+}
+
+}  // namespace
+
+#elif defined(__x86_64__)
+// The 64-bit host runs a script function through its engine's handler,
+// which takes the context first and then the declared arguments in list
+// order, all in the x64 convention: RCX, RDX, R8 and R9, or XMM1 to XMM3 for
+// a floating-point argument in those positions, the rest on the stack above
+// the 32 bytes of shadow space; the caller cleans up; the callee keeps RBX,
+// RBP, RDI, RSI, R12 to R15 and XMM6 to XMM15. The compiler's ms_abi
+// function types are exactly that, so no thunk is needed. The host's
+// Extended is a Double there. The answer is a Boolean in AL, and the engine
+// leaves the rest of RAX as it happens to be: the answer is taken as one
+// byte.
+namespace {
+
+using TCheckProgressCode = uint8_t(__attribute__((ms_abi)) *)(void* Context, const void* Name,
+                                                              int32_t OverallProgress,
+                                                              double FileSize,
+                                                              int32_t FileProgress);
+using TListProgressCode = uint8_t(__attribute__((ms_abi)) *)(void* Context, const void* Name,
+                                                             int32_t FileProgress, double FileSize,
+                                                             int32_t TotalFiles, int32_t FilesDone,
+                                                             int32_t Status);
+
+// The size as the callback receives it, narrowed under the library's
+// control word: the value goes to memory here, before the host's word is
+// back, so that the narrowing cannot move past it.
+struct THostSize {
+  double Value;
+  explicit THostSize(long double FileSize) : Value(static_cast<double>(FileSize)) {
+    asm volatile("" : "+m"(Value));
+  }
+};
+
+int32_t InvokeCheck(const TCallbackPair& Callback, const void* Name, int32_t OverallProgress,
+                    const THostSize& Size, int32_t FileProgress) {
+  const auto Code = reinterpret_cast<TCheckProgressCode>(Callback.Code);
+  return Code(Callback.Context, Name, OverallProgress, Size.Value, FileProgress);
+}
+
+int32_t InvokeList(const TCallbackPair& Callback, const void* Name, int32_t FileProgress,
+                   const THostSize& Size, int32_t TotalFiles, int32_t FilesDone, int32_t Status) {
+  const auto Code = reinterpret_cast<TListProgressCode>(Callback.Code);
+  return Code(Callback.Context, Name, FileProgress, Size.Value, TotalFiles, FilesDone, Status);
+}
+
+}  // namespace
+#endif
+
+namespace {
+
 // Runs Call, which enters the host's code, under the host's control word and
 // inside the library's structured-exception frame. A structured exception
 // raised by the host's code comes back from here as EHostException, once the
@@ -108,12 +175,9 @@ void CallHostCode(TFpuScope& Fpu, TCall& Call) {
 bool CallCheckProgress(TFpuScope& Fpu, const TCallbackPair& Callback, const void* Name,
                        int32_t OverallProgress, long double FileSize, int32_t FileProgress) {
   if (Callback.Code == nullptr) return true;
-  const TExtendedSlot Slot(FileSize);
+  const THostSize Size(FileSize);
   int32_t Answer = 0;
-  auto Call = [&] {
-    Answer = QuorvikInvokeCheck(Callback.Code, Callback.Context, Name, OverallProgress, Slot.Bytes,
-                                FileProgress);
-  };
+  auto Call = [&] { Answer = InvokeCheck(Callback, Name, OverallProgress, Size, FileProgress); };
   CallHostCode(Fpu, Call);
   return Answer != 0;
 }
@@ -122,11 +186,10 @@ bool CallListProgress(TFpuScope& Fpu, const TCallbackPair& Callback, const void*
                       int32_t FileProgress, long double FileSize, int32_t TotalFiles,
                       int32_t FilesDone, int32_t Status) {
   if (Callback.Code == nullptr) return true;
-  const TExtendedSlot Slot(FileSize);
+  const THostSize Size(FileSize);
   int32_t Answer = 0;
   auto Call = [&] {
-    Answer = QuorvikInvokeList(Callback.Code, Callback.Context, Name, FileProgress, Slot.Bytes,
-                               TotalFiles, FilesDone, Status);
+    Answer = InvokeList(Callback, Name, FileProgress, Size, TotalFiles, FilesDone, Status);
   };
   CallHostCode(Fpu, Call);
   return Answer != 0;

@@ -11,22 +11,25 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <new>
 
 #include "FailureCodes.h"
 
+#if defined(__i386__)
 // The frame that QuorvikGuardedCall builds on its own stack. Its first two
 // fields are the platform's EXCEPTION_REGISTRATION_RECORD; the rest is what
 // the handler needs to resume. The assembly below depends on this layout
 // and on the frame lying 32 bytes below the guard's EBP.
-struct TGuardFrame {
+struct TGuardFrameX86 {
   void* Next;
   void* Handler;
   TCapturedException* Out;
   uint32_t ControlWord;  // x87 control word at entry (low 16 bits)
   uint32_t Mxcsr;        // SSE control and status at entry
 };
-static_assert(sizeof(TGuardFrame) == 20);
+static_assert(sizeof(TGuardFrameX86) == 20);
+using TGuardFrame = TGuardFrameX86;
 
 extern "C" {
 int QuorvikGuardedCall(TGuardedFn Fn, void* Arg, TCapturedException* Out);
@@ -118,6 +121,150 @@ QuorvikGuardHandler:
   leal 32(%ecx), %ebp
   jmp QuorvikGuardResume
 )");
+
+#elif defined(__x86_64__)
+// On x86-64, Windows finds handlers in the unwind tables. GCC's frames are
+// in them, but its handler lets a structured exception that is not a C++
+// one pass without running a destructor or a catch, so the library needs
+// its own frame here too. QuorvikGuardedCall's unwind information names
+// QuorvikGuardHandler as its handler, and this is the fixed part of its
+// frame, at its establisher frame (RSP once its prologue has run): the
+// shadow space for Fn, what the handler and the resume need, and the saved
+// XMM6 to XMM15. The assembly below depends on this layout.
+struct TGuardFrameX64 {
+  uint8_t Shadow[32];
+  TCapturedException* Out;
+  uint32_t Mxcsr;        // at entry
+  uint16_t ControlWord;  // x87, at entry
+  uint16_t Unused;
+  uint8_t SavedXmm[10][16];
+  uint64_t Padding;  // RSP 16-aligned at the call
+};
+static_assert(offsetof(TGuardFrameX64, Out) == 32);
+static_assert(offsetof(TGuardFrameX64, Mxcsr) == 40);
+static_assert(offsetof(TGuardFrameX64, ControlWord) == 44);
+static_assert(offsetof(TGuardFrameX64, SavedXmm) == 48);
+static_assert(sizeof(TGuardFrameX64) == 216);
+using TGuardFrame = TGuardFrameX64;
+
+extern "C" {
+int QuorvikGuardedCall(TGuardedFn Fn, void* Arg, TCapturedException* Out);
+void QuorvikGuardResume();
+EXCEPTION_DISPOSITION QuorvikGuardHandler(EXCEPTION_RECORD* Record, void* EstablisherFrame,
+                                          CONTEXT* Context, DISPATCHER_CONTEXT* Dispatcher);
+void QuorvikGuardCapture(const EXCEPTION_RECORD* Record, TGuardFrame* Frame);
+}
+
+// QuorvikGuardedCall(Fn, Arg, Out) saves every callee-saved register, the
+// x87 control word and MXCSR, calls Fn(Arg) and answers 1 after a normal
+// return. After an exception the handler has unwound every frame inside Fn
+// (the host's termination handlers have run) and resumed at
+// QuorvikGuardResume with RSP at the frame; the guard puts back MXCSR, an
+// empty x87 unit under its control word and a clear direction flag, and
+// answers 0. Both ways out restore the callee-saved registers from its own
+// frame, whatever the unwinding made of them.
+asm(R"(
+  .text
+  .p2align 4
+  .globl QuorvikGuardedCall
+  .def QuorvikGuardedCall; .scl 2; .type 32; .endef
+  .seh_proc QuorvikGuardedCall
+  .seh_handler QuorvikGuardHandler, @except
+QuorvikGuardedCall:
+  pushq %rbp
+  .seh_pushreg %rbp
+  pushq %rbx
+  .seh_pushreg %rbx
+  pushq %rsi
+  .seh_pushreg %rsi
+  pushq %rdi
+  .seh_pushreg %rdi
+  pushq %r12
+  .seh_pushreg %r12
+  pushq %r13
+  .seh_pushreg %r13
+  pushq %r14
+  .seh_pushreg %r14
+  pushq %r15
+  .seh_pushreg %r15
+  subq $216, %rsp
+  .seh_stackalloc 216
+  movaps %xmm6, 48(%rsp)
+  .seh_savexmm %xmm6, 48
+  movaps %xmm7, 64(%rsp)
+  .seh_savexmm %xmm7, 64
+  movaps %xmm8, 80(%rsp)
+  .seh_savexmm %xmm8, 80
+  movaps %xmm9, 96(%rsp)
+  .seh_savexmm %xmm9, 96
+  movaps %xmm10, 112(%rsp)
+  .seh_savexmm %xmm10, 112
+  movaps %xmm11, 128(%rsp)
+  .seh_savexmm %xmm11, 128
+  movaps %xmm12, 144(%rsp)
+  .seh_savexmm %xmm12, 144
+  movaps %xmm13, 160(%rsp)
+  .seh_savexmm %xmm13, 160
+  movaps %xmm14, 176(%rsp)
+  .seh_savexmm %xmm14, 176
+  movaps %xmm15, 192(%rsp)
+  .seh_savexmm %xmm15, 192
+  .seh_endprologue
+  movq %r8, 32(%rsp)
+  stmxcsr 40(%rsp)
+  fnstcw 44(%rsp)
+  movq %rcx, %rax
+  movq %rdx, %rcx
+  callq *%rax
+  movl $1, %eax
+  jmp 1f
+  .globl QuorvikGuardResume
+QuorvikGuardResume:
+  ldmxcsr 40(%rsp)
+  fninit
+  fldcw 44(%rsp)
+  cld
+  xorl %eax, %eax
+1:
+  movaps 48(%rsp), %xmm6
+  movaps 64(%rsp), %xmm7
+  movaps 80(%rsp), %xmm8
+  movaps 96(%rsp), %xmm9
+  movaps 112(%rsp), %xmm10
+  movaps 128(%rsp), %xmm11
+  movaps 144(%rsp), %xmm12
+  movaps 160(%rsp), %xmm13
+  movaps 176(%rsp), %xmm14
+  movaps 192(%rsp), %xmm15
+  addq $216, %rsp
+  popq %r15
+  popq %r14
+  popq %r13
+  popq %r12
+  popq %rdi
+  popq %rsi
+  popq %rbx
+  popq %rbp
+  ret
+  .seh_endproc
+)");
+
+// The frame's handler. It ignores the unwind pass; on the search pass it
+// copies the record and unwinds to the guard, never returning.
+EXCEPTION_DISPOSITION QuorvikGuardHandler(EXCEPTION_RECORD* Record, void* EstablisherFrame,
+                                          CONTEXT* Context, DISPATCHER_CONTEXT* Dispatcher) {
+  if (Record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) {
+    return ExceptionContinueSearch;
+  }
+  QuorvikGuardCapture(Record, static_cast<TGuardFrame*>(EstablisherFrame));
+  RtlUnwindEx(EstablisherFrame, reinterpret_cast<void*>(&QuorvikGuardResume), Record, nullptr,
+              Context, Dispatcher->HistoryTable);
+  return ExceptionContinueSearch;  // not reached: the unwind resumes in the guard
+}
+
+#else
+#error "the structured-exception guard is written for x86 and x86-64"
+#endif
 
 // Called by the handler on the search pass, before anything is unwound.
 void QuorvikGuardCapture(const EXCEPTION_RECORD* Record, TGuardFrame* Frame) {

@@ -2,10 +2,12 @@
 // Structured exceptions that the host raises inside its callbacks, and the
 // failures without a result code, at the export boundary.
 //
-// GCC's i686 code registers no structured-exception frames, so an exception
-// raised by the host's script code would unwind straight past the library's
-// frames: no destructor would run, the file would stay locked. The library
-// therefore registers a frame of its own around every call into the host.
+// GCC's i686 code registers no structured-exception frames, and GCC's
+// x86-64 code, whose frames are in the unwind tables, lets an exception that
+// is not a C++ one pass them by: either way an exception raised by the
+// host's script code would unwind straight past the library's frames, no
+// destructor would run, the file would stay locked. The library therefore
+// has a frame of its own around every call into the host.
 // On the first (search) pass its handler copies the exception record, unwinds
 // the frames inside the callback (their termination handlers run) and
 // resumes in the library, which throws EHostException from the call site.

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Reproducible builds: two clean builds of the same sources, copied to two
 # different places and built in two different build folders, give the same
-# bytes, for Quorvik.dll (win32 preset) and for the list maker that the
-# release carries (native preset). The DLL's PE header also carries no link
-# time stamp.
+# bytes, for Quorvik.dll (win32 preset), Quorvik64.dll (win64 preset) and
+# for the list maker that the release carries (native preset). The DLLs' PE
+# headers also carry no link time stamp.
 set -euo pipefail
 ROOT=${ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
 source "$ROOT/scripts/test-lib.sh"
@@ -23,6 +23,8 @@ for dir in "$A" "$B"; do
     cd "$dir/source"
     cmake --preset win32 -B "$dir/win32" >/dev/null
     cmake --build "$dir/win32" -j "$JOBS" --target Quorvik >/dev/null
+    cmake --preset win64 -B "$dir/win64" >/dev/null
+    cmake --build "$dir/win64" -j "$JOBS" --target Quorvik >/dev/null
     cmake --preset native -B "$dir/native" -DQUORVIK_BENCH=OFF >/dev/null
     cmake --build "$dir/native" -j "$JOBS" --target quorvik-list >/dev/null
   )
@@ -31,7 +33,7 @@ for dir in "$A" "$B"; do
 done
 
 failures=0
-for file in win32/Quorvik.dll native/tools/quorvik-list; do
+for file in win32/Quorvik.dll win64/Quorvik64.dll native/tools/quorvik-list; do
   if cmp -s "$A/$file" "$B/$file"; then
     echo "reproducible: $file ($(stat -c %s "$A/$file") bytes)"
   else
@@ -41,10 +43,13 @@ for file in win32/Quorvik.dll native/tools/quorvik-list; do
   fi
 done
 
-stamp=$(i686-w64-mingw32-objdump -p "$A/win32/Quorvik.dll" | sed -n 's/^Time\/Date[[:space:]]*//p' | head -n 1)
-case "$stamp" in
-  *1970*) echo "reproducible: no link time stamp ($stamp)" ;;
-  *) echo "FAILED: the DLL carries a link time stamp: $stamp"; failures=$((failures + 1)) ;;
-esac
+for dll in "i686-w64-mingw32-objdump win32/Quorvik.dll" "x86_64-w64-mingw32-objdump win64/Quorvik64.dll"; do
+  read -r objdump file <<<"$dll"
+  stamp=$("$objdump" -p "$A/$file" | sed -n 's/^Time\/Date[[:space:]]*//p' | head -n 1)
+  case "$stamp" in
+    *1970*) echo "reproducible: $file has no link time stamp ($stamp)" ;;
+    *) echo "FAILED: $file carries a link time stamp: $stamp"; failures=$((failures + 1)) ;;
+  esac
+done
 
 [ "$failures" -eq 0 ]

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# What a host and a virus scanner see of Quorvik.dll: undecorated exports
-# only, imports from the system only, ASLR and DEP, a version resource; and
-# how large it is.
+# What a host and a virus scanner see of Quorvik.dll or Quorvik64.dll:
+# undecorated exports only, imports from the system only, ASLR (with high
+# entropy for the 64-bit DLL) and DEP, a version resource; and how large it
+# is.
 set -euo pipefail
 dll=$1
-dump=$(i686-w64-mingw32-objdump -p "$dll")
+case $(x86_64-w64-mingw32-objdump -f "$dll") in
+  *x86-64*) dump=$(x86_64-w64-mingw32-objdump -p "$dll"); bits=64 ;;
+  *) dump=$(i686-w64-mingw32-objdump -p "$dll"); bits=32 ;;
+esac
 fail=0
 
 # Every export of the library, one per line; the DLL must have each of them
@@ -38,9 +42,12 @@ done <<<"$imports"
 characteristics=$(awk '/^DllCharacteristics/{print $2}' <<<"$dump")
 (( 0x$characteristics & 0x40 )) || { echo "no DYNAMIC_BASE"; fail=1; }
 (( 0x$characteristics & 0x100 )) || { echo "no NX_COMPAT"; fail=1; }
+if [ "$bits" = 64 ]; then
+  (( 0x$characteristics & 0x20 )) || { echo "no HIGH_ENTROPY_VA"; fail=1; }
+fi
 grep -q 'Resource Directory' <<<"$dump" || { echo "no resources"; fail=1; }
 
 echo "exports: $(tr '\n' ' ' <<<"$exports")"
 echo "imports: $(tr '\n' ' ' <<<"$imports")"
-echo "Quorvik.dll: $(stat -c %s "$dll") bytes"
+echo "$(basename "$dll"): $(stat -c %s "$dll") bytes"
 exit $fail

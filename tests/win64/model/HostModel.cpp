@@ -1,0 +1,626 @@
+#include "HostModel.h"
+
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+
+// --- The checked call.
+
+// The shim's own view of a call, laid out for the assembly below.
+struct TShimState {
+  uint64_t Gpr[8];      // after the call: RBX, RBP, RDI, RSI, R12 to R15
+  uint8_t Xmm[10][16];  // after the call: XMM6 to XMM15
+  uint64_t Rax;
+  uint64_t RspBefore;
+  uint64_t RspAfter;
+  uint32_t MxcsrIn;
+  uint32_t MxcsrAfter;
+  uint16_t ControlWordIn;
+  uint16_t ControlWordAfter;
+  uint32_t Returned;
+  uint64_t CanaryAfter;  // the caller's frame word above the arguments
+  // Written by the catcher's handler.
+  DWORD Code, Flags, ParameterCount;
+  ULONG_PTR Parameters[EXCEPTION_MAXIMUM_PARAMETERS];
+};
+static_assert(offsetof(TShimState, Xmm) == 64 && offsetof(TShimState, Rax) == 224 &&
+              offsetof(TShimState, RspBefore) == 232 && offsetof(TShimState, RspAfter) == 240 &&
+              offsetof(TShimState, MxcsrIn) == 248 && offsetof(TShimState, MxcsrAfter) == 252 &&
+              offsetof(TShimState, ControlWordIn) == 256 &&
+              offsetof(TShimState, ControlWordAfter) == 258 &&
+              offsetof(TShimState, Returned) == 260 && offsetof(TShimState, CanaryAfter) == 264);
+static_assert(offsetof(TModelArgs, Regs) == 0 && offsetof(TModelArgs, Xmm) == 32 &&
+              offsetof(TModelArgs, Stack) == 64);
+static_assert(sizeof(TSentinels) == 224);
+
+// The frame word the shim keeps above the callee's arguments.
+constexpr uint64_t kCanary = 0xC0FFEE15DEADBEA7;
+
+extern "C" {
+TSentinels QuorvikModelSentinels = {
+    {0x1B1B1B1B1B1B1B1B, 0xB0B0E1E1B0B0E1E1, 0xD1D1C3C3D1D1C3C3, 0x5151A5A55151A5A5,
+     0x1212121212121212, 0x1313131313131313, 0x1414141414141414, 0x1515151515151515},
+    {}};
+uint64_t QuorvikModelCanary = kCanary;
+// Scratch of the call: the callee may leave any register, so the shim finds
+// its frame through these.
+uint64_t QuorvikModelRspBefore;
+uint64_t QuorvikModelRspAfter;
+uint64_t QuorvikModelRax;
+void QuorvikModelCall(const void* Code, const TModelArgs* Args, TShimState* State);
+void QuorvikModelResume();
+EXCEPTION_DISPOSITION QuorvikModelHandler(EXCEPTION_RECORD* Record, void* EstablisherFrame,
+                                          CONTEXT* Context, DISPATCHER_CONTEXT* Dispatcher);
+}
+
+// QuorvikModelCall(Code, Args, State): the frame holds the callee's shadow
+// space and stack arguments (0 to 63), State (64), the caller's MXCSR and
+// control word (72, 76), the caller's XMM6 to XMM15 (80 to 239) and the
+// canary (240). Its handler stands for the host's try ... except around the
+// call: it takes any structured exception that leaves the export.
+asm(R"(
+  .text
+  .p2align 4
+  .globl QuorvikModelCall
+  .def QuorvikModelCall; .scl 2; .type 32; .endef
+  .seh_proc QuorvikModelCall
+  .seh_handler QuorvikModelHandler, @except
+QuorvikModelCall:
+  pushq %rbp
+  .seh_pushreg %rbp
+  pushq %rbx
+  .seh_pushreg %rbx
+  pushq %rsi
+  .seh_pushreg %rsi
+  pushq %rdi
+  .seh_pushreg %rdi
+  pushq %r12
+  .seh_pushreg %r12
+  pushq %r13
+  .seh_pushreg %r13
+  pushq %r14
+  .seh_pushreg %r14
+  pushq %r15
+  .seh_pushreg %r15
+  subq $248, %rsp
+  .seh_stackalloc 248
+  movaps %xmm6, 80(%rsp)
+  .seh_savexmm %xmm6, 80
+  movaps %xmm7, 96(%rsp)
+  .seh_savexmm %xmm7, 96
+  movaps %xmm8, 112(%rsp)
+  .seh_savexmm %xmm8, 112
+  movaps %xmm9, 128(%rsp)
+  .seh_savexmm %xmm9, 128
+  movaps %xmm10, 144(%rsp)
+  .seh_savexmm %xmm10, 144
+  movaps %xmm11, 160(%rsp)
+  .seh_savexmm %xmm11, 160
+  movaps %xmm12, 176(%rsp)
+  .seh_savexmm %xmm12, 176
+  movaps %xmm13, 192(%rsp)
+  .seh_savexmm %xmm13, 192
+  movaps %xmm14, 208(%rsp)
+  .seh_savexmm %xmm14, 208
+  movaps %xmm15, 224(%rsp)
+  .seh_savexmm %xmm15, 224
+  .seh_endprologue
+  movq %r8, 64(%rsp)
+  stmxcsr 72(%rsp)
+  fnstcw 76(%rsp)
+  movq QuorvikModelCanary(%rip), %rax
+  movq %rax, 240(%rsp)
+  movq %rcx, %r11
+  movq %rdx, %r10
+  movq 64(%r10), %rax
+  movq %rax, 32(%rsp)
+  movq 72(%r10), %rax
+  movq %rax, 40(%rsp)
+  movq 80(%r10), %rax
+  movq %rax, 48(%rsp)
+  movq 88(%r10), %rax
+  movq %rax, 56(%rsp)
+  fnclex
+  fldcw 256(%r8)
+  ldmxcsr 248(%r8)
+  movq QuorvikModelSentinels+0(%rip), %rbx
+  movq QuorvikModelSentinels+8(%rip), %rbp
+  movq QuorvikModelSentinels+16(%rip), %rdi
+  movq QuorvikModelSentinels+24(%rip), %rsi
+  movq QuorvikModelSentinels+32(%rip), %r12
+  movq QuorvikModelSentinels+40(%rip), %r13
+  movq QuorvikModelSentinels+48(%rip), %r14
+  movq QuorvikModelSentinels+56(%rip), %r15
+  movdqu QuorvikModelSentinels+64(%rip), %xmm6
+  movdqu QuorvikModelSentinels+80(%rip), %xmm7
+  movdqu QuorvikModelSentinels+96(%rip), %xmm8
+  movdqu QuorvikModelSentinels+112(%rip), %xmm9
+  movdqu QuorvikModelSentinels+128(%rip), %xmm10
+  movdqu QuorvikModelSentinels+144(%rip), %xmm11
+  movdqu QuorvikModelSentinels+160(%rip), %xmm12
+  movdqu QuorvikModelSentinels+176(%rip), %xmm13
+  movdqu QuorvikModelSentinels+192(%rip), %xmm14
+  movdqu QuorvikModelSentinels+208(%rip), %xmm15
+  movsd 32(%r10), %xmm0
+  movsd 40(%r10), %xmm1
+  movsd 48(%r10), %xmm2
+  movsd 56(%r10), %xmm3
+  movq 0(%r10), %rcx
+  movq 8(%r10), %rdx
+  movq 16(%r10), %r8
+  movq 24(%r10), %r9
+  movq %rsp, QuorvikModelRspBefore(%rip)
+  callq *%r11
+  movq %rax, QuorvikModelRax(%rip)
+  movq %rsp, QuorvikModelRspAfter(%rip)
+  movq QuorvikModelRspBefore(%rip), %rsp
+  movq 64(%rsp), %rax
+  movq %rbx, 0(%rax)
+  movq %rbp, 8(%rax)
+  movq %rdi, 16(%rax)
+  movq %rsi, 24(%rax)
+  movq %r12, 32(%rax)
+  movq %r13, 40(%rax)
+  movq %r14, 48(%rax)
+  movq %r15, 56(%rax)
+  movdqu %xmm6, 64(%rax)
+  movdqu %xmm7, 80(%rax)
+  movdqu %xmm8, 96(%rax)
+  movdqu %xmm9, 112(%rax)
+  movdqu %xmm10, 128(%rax)
+  movdqu %xmm11, 144(%rax)
+  movdqu %xmm12, 160(%rax)
+  movdqu %xmm13, 176(%rax)
+  movdqu %xmm14, 192(%rax)
+  movdqu %xmm15, 208(%rax)
+  movq QuorvikModelRax(%rip), %rcx
+  movq %rcx, 224(%rax)
+  movq QuorvikModelRspBefore(%rip), %rcx
+  movq %rcx, 232(%rax)
+  movq QuorvikModelRspAfter(%rip), %rcx
+  movq %rcx, 240(%rax)
+  stmxcsr 252(%rax)
+  fnstcw 258(%rax)
+  movl $1, 260(%rax)
+  movq 240(%rsp), %rcx
+  movq %rcx, 264(%rax)
+  jmp 1f
+  .globl QuorvikModelResume
+QuorvikModelResume:
+  movq 64(%rsp), %rax
+  stmxcsr 252(%rax)
+  fnstcw 258(%rax)
+1:
+  fnclex
+  fldcw 76(%rsp)
+  ldmxcsr 72(%rsp)
+  movaps 80(%rsp), %xmm6
+  movaps 96(%rsp), %xmm7
+  movaps 112(%rsp), %xmm8
+  movaps 128(%rsp), %xmm9
+  movaps 144(%rsp), %xmm10
+  movaps 160(%rsp), %xmm11
+  movaps 176(%rsp), %xmm12
+  movaps 192(%rsp), %xmm13
+  movaps 208(%rsp), %xmm14
+  movaps 224(%rsp), %xmm15
+  addq $248, %rsp
+  popq %r15
+  popq %r14
+  popq %r13
+  popq %r12
+  popq %rdi
+  popq %rsi
+  popq %rbx
+  popq %rbp
+  ret
+  .seh_endproc
+)");
+
+EXCEPTION_DISPOSITION QuorvikModelHandler(EXCEPTION_RECORD* Record, void* EstablisherFrame,
+                                          CONTEXT* Context, DISPATCHER_CONTEXT* Dispatcher) {
+  if (Record->ExceptionFlags & (EXCEPTION_UNWINDING | EXCEPTION_EXIT_UNWIND)) {
+    return ExceptionContinueSearch;
+  }
+  TShimState& State = **reinterpret_cast<TShimState**>(static_cast<char*>(EstablisherFrame) + 64);
+  State.Code = Record->ExceptionCode;
+  State.Flags = Record->ExceptionFlags;
+  State.ParameterCount = Record->NumberParameters;
+  for (DWORD I = 0; I < EXCEPTION_MAXIMUM_PARAMETERS; ++I) {
+    State.Parameters[I] = I < Record->NumberParameters ? Record->ExceptionInformation[I] : 0;
+  }
+  RtlUnwindEx(EstablisherFrame, reinterpret_cast<void*>(&QuorvikModelResume), Record, nullptr,
+              Context, Dispatcher->HistoryTable);
+  return ExceptionContinueSearch;  // not reached
+}
+
+const TSentinels& Sentinels() {
+  static const bool Filled = [] {
+    for (int R = 0; R < 10; ++R) {
+      for (int B = 0; B < 16; ++B) {
+        QuorvikModelSentinels.Xmm[R][B] = static_cast<uint8_t>(0x60 + R * 16 + B);
+      }
+    }
+    return true;
+  }();
+  (void)Filled;
+  return QuorvikModelSentinels;
+}
+
+void TModelArgs::Put(uint64_t Bits, bool IsDouble) {
+  if (Count < 4) {
+    if (IsDouble) {
+      std::memcpy(&Xmm[Count], &Bits, 8);
+      Regs[Count] = 0xBAD0BAD0BAD0BAD0;  // the register of a double's position is not read
+    } else {
+      Regs[Count] = Bits;
+    }
+  } else {
+    Stack[StackCount++] = Bits;
+  }
+  ++Count;
+}
+
+TModelArgs& TModelArgs::Ptr(const void* Value) {
+  Put(reinterpret_cast<uintptr_t>(Value), false);
+  return *this;
+}
+
+// The upper half of a 32-bit argument's slot is the callee's to ignore.
+TModelArgs& TModelArgs::Int(int32_t Value) {
+  Put(0xA5A5A5A500000000 | static_cast<uint32_t>(Value), false);
+  return *this;
+}
+
+TModelArgs& TModelArgs::Double(double Value) {
+  uint64_t Bits;
+  std::memcpy(&Bits, &Value, 8);
+  Put(Bits, true);
+  return *this;
+}
+
+TModelCall CallModel(const void* Code, const TModelArgs& Args, uint32_t Mxcsr,
+                     uint16_t ControlWord) {
+  Sentinels();
+  TShimState State{};
+  State.MxcsrIn = Mxcsr;
+  State.ControlWordIn = ControlWord;
+  QuorvikModelCall(Code, &Args, &State);
+  TModelCall Call;
+  Call.Returned = State.Returned != 0;
+  Call.Rax = State.Rax;
+  std::memcpy(Call.Gpr, State.Gpr, sizeof(Call.Gpr));
+  std::memcpy(Call.Xmm, State.Xmm, sizeof(Call.Xmm));
+  Call.RspBefore = State.RspBefore;
+  Call.RspAfter = State.RspAfter;
+  Call.MxcsrIn = Mxcsr;
+  Call.MxcsrAfter = State.MxcsrAfter;
+  Call.ControlWordIn = ControlWord;
+  Call.ControlWordAfter = State.ControlWordAfter;
+  Call.Code = State.Code;
+  Call.Flags = State.Flags;
+  Call.ParameterCount = State.ParameterCount;
+  std::memcpy(Call.Parameters, State.Parameters, sizeof(Call.Parameters));
+  if (Call.Returned && State.CanaryAfter != kCanary) {
+    ADD_FAILURE() << "the export wrote into its caller's frame above its arguments";
+  }
+  return Call;
+}
+
+void ExpectCleanCall(const TModelCall& Call) {
+  static const char* const GprNames[8] = {"RBX", "RBP", "RDI", "RSI", "R12", "R13", "R14", "R15"};
+  ASSERT_TRUE(Call.Returned) << "a structured exception left the export: code " << std::hex
+                             << Call.Code;
+  EXPECT_EQ(Call.RspAfter, Call.RspBefore) << "RSP moved across the call";
+  for (int R = 0; R < 8; ++R) {
+    EXPECT_EQ(Call.Gpr[R], Sentinels().Gpr[R]) << GprNames[R] << " not kept";
+  }
+  for (int R = 0; R < 10; ++R) {
+    EXPECT_EQ(0, std::memcmp(Call.Xmm[R], Sentinels().Xmm[R], 16)) << "XMM" << R + 6 << " not kept";
+  }
+  EXPECT_EQ(Call.MxcsrAfter, Call.MxcsrIn) << std::hex << "MXCSR (flags included) not given back";
+  // The reserved bits of the control word read back as the processor pleases.
+  EXPECT_EQ(Call.ControlWordAfter & 0x1F3F, Call.ControlWordIn & 0x1F3F)
+      << std::hex << "x87 control word not given back";
+}
+
+// --- The callbacks.
+
+extern "C" {
+void QuorvikModelCheckEntry();
+void QuorvikModelListEntry();
+uint64_t QuorvikModelEntryRsp;
+uint8_t QuorvikModelCheckRecord(TModelCallback* Self, const void* Name, int32_t OverallProgress,
+                                double FileSize, int32_t FileProgress);
+uint8_t QuorvikModelListRecord(TModelCallback* Self, const void* Name, int32_t FileProgress,
+                               double FileSize, int32_t TotalFiles, int32_t FilesDone,
+                               int32_t Status);
+}
+
+// The entries stand for the engine's handler of a script function: the
+// pair's context in RCX, the arguments after it as the x64 convention
+// places them. They pass the arguments on to the recorders unchanged, write
+// over the shadow space that is theirs, and go back with the answer in AL,
+// garbage in the rest of RAX and in every other register a callee may
+// change.
+asm(R"(
+  .macro QUORVIK_MODEL_ANSWER frame
+  movzbl %al, %eax
+  movabsq $0x5A5A5A5A5A5A5A00, %rcx
+  orq %rcx, %rax
+  movq %rcx, %rdx
+  movq %rcx, %r8
+  movq %rcx, %r9
+  movq %rcx, %r10
+  movq %rcx, %r11
+  pcmpeqd %xmm0, %xmm0
+  pcmpeqd %xmm1, %xmm1
+  pcmpeqd %xmm2, %xmm2
+  pcmpeqd %xmm3, %xmm3
+  pcmpeqd %xmm4, %xmm4
+  pcmpeqd %xmm5, %xmm5
+  addq $\frame, %rsp
+  ret
+  .endm
+
+  .text
+  .p2align 4
+  .globl QuorvikModelCheckEntry
+  .def QuorvikModelCheckEntry; .scl 2; .type 32; .endef
+  .seh_proc QuorvikModelCheckEntry
+QuorvikModelCheckEntry:
+  subq $56, %rsp
+  .seh_stackalloc 56
+  .seh_endprologue
+  leaq 56(%rsp), %rax
+  movq %rax, QuorvikModelEntryRsp(%rip)
+  movl 96(%rsp), %eax
+  movl %eax, 32(%rsp)
+  movq $-0x5A5A5A5B, %rax
+  movq %rax, 64(%rsp)
+  movq %rax, 72(%rsp)
+  movq %rax, 80(%rsp)
+  movq %rax, 88(%rsp)
+  call QuorvikModelCheckRecord
+  QUORVIK_MODEL_ANSWER 56
+  .seh_endproc
+
+  .p2align 4
+  .globl QuorvikModelListEntry
+  .def QuorvikModelListEntry; .scl 2; .type 32; .endef
+  .seh_proc QuorvikModelListEntry
+QuorvikModelListEntry:
+  subq $72, %rsp
+  .seh_stackalloc 72
+  .seh_endprologue
+  leaq 72(%rsp), %rax
+  movq %rax, QuorvikModelEntryRsp(%rip)
+  movl 112(%rsp), %eax
+  movl %eax, 32(%rsp)
+  movl 120(%rsp), %eax
+  movl %eax, 40(%rsp)
+  movl 128(%rsp), %eax
+  movl %eax, 48(%rsp)
+  movq $-0x5A5A5A5B, %rax
+  movq %rax, 80(%rsp)
+  movq %rax, 88(%rsp)
+  movq %rax, 96(%rsp)
+  movq %rax, 104(%rsp)
+  call QuorvikModelListRecord
+  QUORVIK_MODEL_ANSWER 72
+  .seh_endproc
+)");
+
+namespace {
+
+uint32_t CurrentMxcsr() {
+  uint32_t Value;
+  asm volatile("stmxcsr %0" : "=m"(Value));
+  return Value;
+}
+
+uint16_t CurrentControlWord() {
+  uint16_t Value;
+  asm volatile("fnstcw %0" : "=m"(Value));
+  return Value;
+}
+
+// The engine's String: UTF-16 behind a header of code page, element size,
+// reference count and length (with 4 bytes of padding in front in 64-bit
+// code), the reference count -1 of a constant.
+std::u16string ReadHostString(const void* Name, std::string& Defect) {
+  const auto* Text = static_cast<const char16_t*>(Name);
+  const auto* Header = static_cast<const uint8_t*>(Name);
+  uint16_t CodePage, ElementSize;
+  int32_t RefCount, Length;
+  std::memcpy(&CodePage, Header - 12, 2);
+  std::memcpy(&ElementSize, Header - 10, 2);
+  std::memcpy(&RefCount, Header - 8, 4);
+  std::memcpy(&Length, Header - 4, 4);
+  std::u16string Result(Text);
+  if (Defect.empty()) {
+    if (CodePage != 1200) Defect = "code page " + std::to_string(CodePage);
+    if (ElementSize != 2) Defect = "element size " + std::to_string(ElementSize);
+    if (RefCount != -1) Defect = "reference count " + std::to_string(RefCount);
+    if (Length != static_cast<int32_t>(Result.size())) Defect = "length " + std::to_string(Length);
+  }
+  return Result;
+}
+
+std::u16string Widen(const char* Text) {
+  std::u16string Result;
+  if (Text == nullptr) return Result;
+  const int Size = MultiByteToWideChar(CP_ACP, 0, Text, -1, nullptr, 0);
+  std::wstring Wide(static_cast<std::size_t>(Size > 0 ? Size : 1), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, Text, -1, Wide.data(), Size);
+  Wide.resize(Wide.size() - 1);
+  return std::u16string(Wide.begin(), Wide.end());
+}
+
+// Kept apart from the recorders, so that no object of theirs is alive when
+// the exception leaves them: a host's handler runs no destructor of the
+// frames it unwinds.
+[[gnu::noinline]] void RaiseFor(const TModelCallback& Callback) {
+  RaiseException(Callback.RaiseCode, Callback.RaiseFlags, 2, Callback.RaiseParameters);
+}
+
+}  // namespace
+
+TModelCallback::TModelCallback(TShape Shape, TNameKind Names) : fShape(Shape), fNames(Names) {
+  fPair.Code = reinterpret_cast<void*>(Shape == TShape::Check ? &QuorvikModelCheckEntry
+                                                              : &QuorvikModelListEntry);
+  fPair.Context = this;
+}
+
+uint8_t TModelCallback::Record(TModelReport Report, const void* Name) {
+  const int Index = static_cast<int>(Reports.size());
+  {
+    Report.Name = fNames == TNameKind::HostString ? ReadHostString(Name, NameDefect)
+                                                  : Widen(static_cast<const char*>(Name));
+    Reports.push_back(std::move(Report));
+  }
+  if (Index == RaiseAt) return 2;  // the recorders raise, once this frame is gone
+  return Index == StopAt ? 0 : 1;
+}
+
+uint8_t QuorvikModelCheckRecord(TModelCallback* Self, const void* Name, int32_t OverallProgress,
+                                double FileSize, int32_t FileProgress) {
+  const uint32_t Mxcsr = CurrentMxcsr();
+  const uint16_t ControlWord = CurrentControlWord();
+  uint8_t Answer;
+  {
+    TModelReport Report;
+    Report.Context = Self;
+    Report.NameArg = Name;
+    Report.A = OverallProgress;
+    Report.FileSize = FileSize;
+    Report.B = FileProgress;
+    Report.Mxcsr = Mxcsr;
+    Report.ControlWord = ControlWord;
+    Report.EntryRsp = QuorvikModelEntryRsp;
+    Answer = Self->Record(std::move(Report), Name);
+  }
+  if (Answer == 2) RaiseFor(*Self);
+  return Answer;
+}
+
+uint8_t QuorvikModelListRecord(TModelCallback* Self, const void* Name, int32_t FileProgress,
+                               double FileSize, int32_t TotalFiles, int32_t FilesDone,
+                               int32_t Status) {
+  const uint32_t Mxcsr = CurrentMxcsr();
+  const uint16_t ControlWord = CurrentControlWord();
+  uint8_t Answer;
+  {
+    TModelReport Report;
+    Report.Context = Self;
+    Report.NameArg = Name;
+    Report.A = FileProgress;
+    Report.FileSize = FileSize;
+    Report.B = TotalFiles;
+    Report.FilesDone = FilesDone;
+    Report.Status = Status;
+    Report.Mxcsr = Mxcsr;
+    Report.ControlWord = ControlWord;
+    Report.EntryRsp = QuorvikModelEntryRsp;
+    Answer = Self->Record(std::move(Report), Name);
+  }
+  if (Answer == 2) RaiseFor(*Self);
+  return Answer;
+}
+
+// --- The DLL and the files.
+
+std::string WindowsPath(const std::string& UnixPath) {
+  std::string Path = "Z:" + UnixPath;
+  for (char& C : Path) {
+    if (C == '/') C = '\\';
+  }
+  return Path;
+}
+
+namespace {
+
+std::wstring WideOf(const std::string& Text) {
+  const std::u16string W = Widen(Text.c_str());
+  return std::wstring(W.begin(), W.end());
+}
+
+}  // namespace
+
+std::string ModelDllPath() {
+  const char* Override = std::getenv("QUORVIK64_DLL");
+  return WindowsPath(Override != nullptr && *Override ? Override : QUORVIK64_DLL_UNIX_PATH);
+}
+
+HMODULE ModelDll() {
+  static HMODULE Module = LoadLibraryW(WideOf(ModelDllPath()).c_str());
+  return Module;
+}
+
+const void* ModelExport(const char* Name) {
+  HMODULE Module = ModelDll();
+  return Module == nullptr ? nullptr : reinterpret_cast<const void*>(GetProcAddress(Module, Name));
+}
+
+std::string ModelScratch(const std::string& Name) {
+  const std::string Folder = WindowsPath(QUORVIK64_SCRATCH_UNIX_PATH) + "\\" + Name;
+  CreateDirectoryW(WideOf(WindowsPath(QUORVIK64_SCRATCH_UNIX_PATH)).c_str(), nullptr);
+  // Left over from an earlier run: its files go, so that the folder is new.
+  WIN32_FIND_DATAW Found;
+  const std::wstring Pattern = WideOf(Folder + "\\*");
+  HANDLE Search = FindFirstFileW(Pattern.c_str(), &Found);
+  if (Search != INVALID_HANDLE_VALUE) {
+    do {
+      if (!(Found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        DeleteFileW((WideOf(Folder + "\\") + Found.cFileName).c_str());
+      }
+    } while (FindNextFileW(Search, &Found));
+    FindClose(Search);
+  }
+  CreateDirectoryW(WideOf(Folder).c_str(), nullptr);
+  return Folder;
+}
+
+void WriteModelFile(const std::string& Path, const std::string& Bytes) {
+  HANDLE File = CreateFileW(WideOf(Path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(File, INVALID_HANDLE_VALUE) << Path;
+  DWORD Written = 0;
+  const BOOL Ok = Bytes.empty() || WriteFile(File, Bytes.data(), static_cast<DWORD>(Bytes.size()),
+                                             &Written, nullptr);
+  CloseHandle(File);
+  ASSERT_TRUE(Ok && Written == Bytes.size()) << Path;
+}
+
+std::string ReadModelFile(const std::string& Path) {
+  HANDLE File = CreateFileW(WideOf(Path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (File == INVALID_HANDLE_VALUE) {
+    ADD_FAILURE() << "cannot open " << Path;
+    return {};
+  }
+  std::string Bytes;
+  char Buffer[4096];
+  DWORD Read = 0;
+  while (ReadFile(File, Buffer, sizeof(Buffer), &Read, nullptr) && Read > 0) {
+    Bytes.append(Buffer, Read);
+  }
+  CloseHandle(File);
+  return Bytes;
+}
+
+bool ModelFileReleased(const std::string& Path) {
+  HANDLE File = CreateFileW(WideOf(Path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (File == INVALID_HANDLE_VALUE) return false;
+  CloseHandle(File);
+  return true;
+}
+
+DWORD HandleCount() {
+  DWORD Count = 0;
+  GetProcessHandleCount(GetCurrentProcess(), &Count);
+  return Count;
+}
