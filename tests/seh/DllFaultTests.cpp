@@ -49,13 +49,13 @@ const char* FaultName(TFault Fault) {
 int32_t CheckFile(const std::string& File, const std::string& Expected, long double Weight,
                   TCheckRecorder& Recorder, int32_t HashType) {
   return QuorvikExports().CheckFileHash(File.c_str(), Expected.c_str(), ExtendedArg(Weight),
-                                        Recorder.Code(), Recorder.Context(), HashType);
+                                        {Recorder.Code(), Recorder.Context()}, HashType);
 }
 
 void CheckList(const std::string& List, const std::string& Base, TListRecorder& Recorder,
                uint32_t WriteLog) {
-  QuorvikExports().CheckHashesFromFile(List.c_str(), Base.c_str(), Recorder.Code(),
-                                       Recorder.Context(), WriteLog);
+  QuorvikExports().CheckHashesFromFile(List.c_str(), Base.c_str(),
+                                       {Recorder.Code(), Recorder.Context()}, WriteLog);
 }
 
 std::string Md5Of(const std::string& File) {

@@ -39,7 +39,7 @@ TLogRun RunWithLog(const std::string& List, const std::string& Base) {
     ADD_FAILURE() << "CheckHashesFromFile is not exported";
     return Run;
   }
-  auto Body = [&] { Check(List.c_str(), Base.c_str(), Recorder.Code(), Recorder.Context(), 1); };
+  auto Body = [&] { Check(List.c_str(), Base.c_str(), {Recorder.Code(), Recorder.Context()}, 1); };
   Run.C = Catching(Body);
   Run.Reports = Recorder.Reports.size();
   return Run;

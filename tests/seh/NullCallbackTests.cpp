@@ -31,7 +31,7 @@ int32_t CheckFile(const std::string& File, const std::string& Expected, long dou
   const auto Check = QuorvikExports().CheckFileHash;
   int32_t Result = 99;
   WithoutException([&] {
-    Result = Check(File.c_str(), Expected.c_str(), ExtendedArg(Weight), Code, Context, HashType);
+    Result = Check(File.c_str(), Expected.c_str(), ExtendedArg(Weight), {Code, Context}, HashType);
   });
   return Result;
 }
@@ -106,13 +106,13 @@ TEST(NullCallback, CheckHashesFromFileWritesTheLogOfACallbackThatGoesOn) {
   const auto Check = QuorvikExports().CheckHashesFromFile;
 
   TListRecorder Recorder;
-  WithoutException([&] { Check(List.c_str(), Dir.c_str(), Recorder.Code(), &Recorder, 1); });
+  WithoutException([&] { Check(List.c_str(), Dir.c_str(), {Recorder.Code(), &Recorder}, 1); });
   EXPECT_EQ(Recorder.Reports.size(), 6u);
   const std::vector<std::string> WithCallback = Unstamped(ReadFileText(Dir + "\\Hashes.log"));
   ASSERT_EQ(WithCallback.size(), 4u);
 
   DeleteFileW(Wide(Dir + "\\Hashes.log").c_str());
-  WithoutException([&] { Check(List.c_str(), Dir.c_str(), nullptr, &Recorder, 1); });
+  WithoutException([&] { Check(List.c_str(), Dir.c_str(), {nullptr, &Recorder}, 1); });
   EXPECT_THAT(Unstamped(ReadFileText(Dir + "\\Hashes.log")), ElementsAreArray(WithCallback));
   EXPECT_EQ(Recorder.Reports.size(), 6u) << "a context without code was called";
   EXPECT_TRUE(OpenableForWriting(List));
