@@ -446,9 +446,9 @@ TEST(CheckHashesFromFileW, ResultCodes) {
   // No callback (a null code pointer): no reports, the same result.
   const auto Batch = QuorvikExports().CheckHashesFromFileW;
   const TWideText List = Base + u"\\l.sha256";
-  EXPECT_EQ(Batch(List.c_str(), Base.c_str(), nullptr, nullptr, 0), 0);
+  EXPECT_EQ(Batch(List.c_str(), Base.c_str(), {nullptr, nullptr}, 0), 0);
   PutFile(Base + u"\\l.sha256", Entry + ToUtf8(kAbcSha256W + TWideText(u"  gone.txt\n")));
-  EXPECT_EQ(Batch(List.c_str(), Base.c_str(), nullptr, nullptr, 0), 1);
+  EXPECT_EQ(Batch(List.c_str(), Base.c_str(), {nullptr, nullptr}, 0), 1);
 }
 
 // Calls of every export from inside the outer batch's callback, at an

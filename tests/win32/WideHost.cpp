@@ -137,34 +137,34 @@ bool FileThere(const TWideText& Path) {
 int32_t GetFileHashW(const TWideText& FileName, const char** Hash, int32_t HashType,
                      TWideRecorder* Recorder) {
   return Export(QuorvikExports().GetFileHashW, "GetFileHashW")(
-      FileName.c_str(), Hash, HashType, Recorder ? Recorder->CheckCode() : nullptr, Recorder);
+      FileName.c_str(), Hash, HashType, {Recorder ? Recorder->CheckCode() : nullptr, Recorder});
 }
 
 int32_t CheckFileHashW(const TWideText& FileName, const TWideText& Expected, long double Weight,
                        TWideRecorder& Recorder, int32_t HashType) {
   return Export(QuorvikExports().CheckFileHashW, "CheckFileHashW")(
-      FileName.c_str(), Expected.c_str(), ExtendedArg(Weight), Recorder.CheckCode(), &Recorder,
+      FileName.c_str(), Expected.c_str(), ExtendedArg(Weight), {Recorder.CheckCode(), &Recorder},
       HashType);
 }
 
 int32_t CheckHashesFromFileW(const TWideText& List, const TWideText& Base, TWideRecorder& Recorder,
                              bool WriteLog) {
   return Export(QuorvikExports().CheckHashesFromFileW, "CheckHashesFromFileW")(
-      List.c_str(), Base.c_str(), Recorder.ListCode(), &Recorder, WriteLog ? 1 : 0);
+      List.c_str(), Base.c_str(), {Recorder.ListCode(), &Recorder}, WriteLog ? 1 : 0);
 }
 
 void CheckHashesFromFileA(const std::string& List, const std::string& Base, TWideRecorder& Recorder,
                           bool WriteLog) {
   Recorder.AnsiNames = true;
   Export(QuorvikExports().CheckHashesFromFile, "CheckHashesFromFile")(
-      List.c_str(), Base.c_str(), Recorder.ListCode(), &Recorder, WriteLog ? 1 : 0);
+      List.c_str(), Base.c_str(), {Recorder.ListCode(), &Recorder}, WriteLog ? 1 : 0);
 }
 
 int32_t CheckFileHashA(const std::string& FileName, const std::string& Expected, long double Weight,
                        TWideRecorder& Recorder, int32_t HashType) {
   Recorder.AnsiNames = true;
   return Export(QuorvikExports().CheckFileHash, "CheckFileHash")(
-      FileName.c_str(), Expected.c_str(), ExtendedArg(Weight), Recorder.CheckCode(), &Recorder,
+      FileName.c_str(), Expected.c_str(), ExtendedArg(Weight), {Recorder.CheckCode(), &Recorder},
       HashType);
 }
 
