@@ -21,7 +21,7 @@ int32_t WideDigestResult(const std::string& Path) {
   const std::wstring Name = Wide(Path);
   const char* Hash = nullptr;
   return QuorvikExports().GetFileHashW(reinterpret_cast<const char16_t*>(Name.c_str()), &Hash, 1,
-                                       nullptr, nullptr);
+                                       {nullptr, nullptr});
 }
 
 TEST(DeviceNames, AreMissingWithoutAnOpenInEveryExport) {
