@@ -2,14 +2,7 @@
 // code below a guarded call come out of a library-style export unchanged,
 // after the library's destructors ran, and nothing piles up when it happens
 // many times.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <gtest/gtest.h>
-#include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -23,6 +16,7 @@
 #include "ResourceProbe.h"
 #include "SehGuard.h"
 #include "StructuredCatch.h"
+#include "WinApi.h"
 
 namespace {
 

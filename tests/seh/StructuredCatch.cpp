@@ -1,15 +1,10 @@
 #include "StructuredCatch.h"
 
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
 #include <gtest/gtest.h>
 #include <intrin.h>
 #include <setjmp.h>
-#include <windows.h>
+
+#include "WinApi.h"
 
 namespace {
 

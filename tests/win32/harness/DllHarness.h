@@ -1,13 +1,6 @@
 #pragma once
 // Loading Quorvik.dll as a host does and calling its exports through the
 // checked shim, plus the files the tests work on.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 
 #include <cstdint>
 #include <string>
@@ -17,6 +10,7 @@
 #include "Exports.h"
 #include "HostShims.h"
 #include "ResultCodes.h"
+#include "WinApi.h"
 
 // The built DLL, loaded once per test program with LoadLibraryW.
 HMODULE QuorvikDll();
