@@ -1,16 +1,46 @@
-; Quorvik.iss - declarations for setup scripts that use Quorvik.dll.
+; Quorvik.iss - declarations for setup scripts that use Quorvik.dll, or
+; Quorvik64.dll in a 64-bit setup.
 ;
-; Put Quorvik.dll beside your script (or define QuorvikDll as its path, for
-; instance iscc /DQuorvikDll=..\bin\Quorvik.dll) and write
+; Put Quorvik.dll (and, for 64-bit setups, Quorvik64.dll) beside your script,
+; or name their paths with QuorvikDll and QuorvikDll64 (below), and write
 ;
+;   [Setup]
+;   ...
 ;   #include "Quorvik.iss"
 ;
-; before your own sections. This file adds the six functions, the four
-; callback types, named codes, QuorvikResultText, QuorvikBatchResultText,
-; QuorvikFailureText, QuorvikResetSeries, and the [Files] entry that carries
-; the DLL inside the setup (dontcopy: it is never installed). It ends in
-; that [Files] section, so a ";" comment may follow the #include line; begin
-; your own code with a [Code] line.
+; after your [Setup] section and before your other sections. This file adds
+; the six functions, the four callback types, named codes,
+; QuorvikResultText, QuorvikBatchResultText, QuorvikFailureText,
+; QuorvikResetSeries, and the [Files] entry that carries the DLL inside the
+; setup (dontcopy: it is never installed). It ends in that [Files] section,
+; so a ";" comment may follow the #include line; begin your own code with a
+; [Code] line.
+;
+; Which DLL: Quorvik.dll or Quorvik64.dll
+; ---------------------------------------
+; A 64-bit Setup (SetupArchitecture=x64, Inno Setup 7) cannot load a 32-bit
+; DLL, and a 32-bit one cannot load a 64-bit DLL. This file carries
+; Quorvik64.dll when the [Setup] section above the #include line says
+; SetupArchitecture=x64 (letter case and blanks around it do not matter),
+; and Quorvik.dll otherwise: without the setting, with SetupArchitecture=x86,
+; and on engines that do not know the directive (they refuse it, so a script
+; for them has none). The preprocessor reads the setting with SetupSetting,
+; which sees only the lines above the #include: a [Setup] section that comes
+; after it, or SetupArchitecture given after the #include, leaves the 32-bit
+; DLL in a 64-bit setup, which cannot load it.
+;
+; Either DLL goes into the setup as Quorvik.dll, so the declarations below,
+; QuorvikResetSeries and the {tmp} path are the same for both, and so are
+; the callback types (a 64-bit host reads Extended as 8 bytes by itself).
+;
+; Where the DLLs come from, each by its own define, which a script or the
+; command line may give before the #include:
+;   QuorvikDll    the 32-bit DLL, default "Quorvik.dll" beside the script
+;                 (iscc /DQuorvikDll=..\bin\Quorvik.dll)
+;   QuorvikDll64  the 64-bit DLL, default "Quorvik64.dll" beside the script
+;                 (iscc /DQuorvikDll64=..\bin\Quorvik64.dll)
+; Only the one that the setup carries needs to exist. QuorvikChosenDll, set
+; here, is the path of that one, for a script that installs the DLL too.
 ;
 ; The wide functions and the 8-bit ones
 ; -------------------------------------
@@ -91,6 +121,15 @@
 
 #ifndef QuorvikDll
   #define QuorvikDll "Quorvik.dll"
+#endif
+#ifndef QuorvikDll64
+  #define QuorvikDll64 "Quorvik64.dll"
+#endif
+; The [Setup] lines above this one decide: see "Which DLL" above.
+#if LowerCase(Trim(SetupSetting("SetupArchitecture"))) == "x64"
+  #define QuorvikChosenDll QuorvikDll64
+#else
+  #define QuorvikChosenDll QuorvikDll
 #endif
 
 [Code]
@@ -334,4 +373,4 @@ begin
 end;
 
 [Files]
-Source: "{#QuorvikDll}"; DestName: "Quorvik.dll"; Flags: dontcopy
+Source: "{#QuorvikChosenDll}"; DestName: "Quorvik.dll"; Flags: dontcopy

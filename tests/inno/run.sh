@@ -23,6 +23,13 @@
 # one more run of the same script, prepared and checked by it. The checkers
 # of the examples live in tests/inno/examples.
 #
+# A checker in tests/inno/preprocess tests what the preprocessor makes of
+# the include file, for scripts that these engines cannot compile in full:
+# "prepare DIR" writes scripts ROW.iss with their compiler arguments, one a
+# line, in ROW.args; each is compiled with its output in ROW.compile.txt
+# (the script saves its translation and stops the compiler); then
+# "check DIR" prints ok/fail lines.
+#
 # A script with a line beginning "; PENDING:" tests something the DLL does
 # not do yet: its failures are reported as "pending", not counted; once it
 # passes in full it counts as failed until that line is removed.
@@ -179,6 +186,44 @@ for script in "$root"/inno/examples/*.iss; do
   # An include of the examples has no [Setup] section of its own.
   grep -q '^\[Setup\]' "$script" || continue
   run_all "$script" "$here/examples/$(basename "$script" .iss)"
+done
+
+# run_preprocess CHECKER: the preprocessing rows of one checker.
+run_preprocess() {
+  local checker=$1 name pdir script line
+  name=$(basename "$checker" .check)
+  pdir=$work/preprocess/$name
+  rm -rf "$pdir"
+  mkdir -p "$pdir"
+  if ! python3 "$checker" prepare "$pdir" >"$pdir/prepare.txt" 2>&1; then
+    failed=$((failed + 1))
+    echo "fail $name: the scripts could not be written: $(tail -n 1 "$pdir/prepare.txt")"
+    return
+  fi
+  for script in "$pdir"/*.iss; do
+    local args=()
+    mapfile -t args <"${script%.iss}.args"
+    # Every row stops the compiler on purpose: its status says nothing.
+    wine "$iscc" /Q "/I$(winpath "$root/inno")" "${args[@]}" "$(winpath "$script")" \
+      >"${script%.iss}.compile.txt" 2>&1 </dev/null
+  done
+  local checked=0
+  while IFS= read -r line; do
+    checked=1
+    case $line in
+      ok\ *) passed=$((passed + 1)); echo "ok $name: ${line#ok }" ;;
+      fail\ *) failed=$((failed + 1)); echo "fail $name: ${line#fail }" ;;
+      *) failed=$((failed + 1)); echo "fail $name: checker said: $line" ;;
+    esac
+  done < <(python3 "$checker" check "$pdir" 2>&1)
+  if [ $checked = 0 ]; then
+    failed=$((failed + 1))
+    echo "fail $name: made no check at all"
+  fi
+}
+
+for checker in "$here"/preprocess/*.check; do
+  run_preprocess "$checker"
 done
 
 [ $pending -gt 0 ] && echo "$pending pending"
