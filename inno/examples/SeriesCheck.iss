@@ -3,7 +3,7 @@
 ; from 0 to 100 % over the whole series. A damaged file stops the setup
 ; before it changes anything on the machine.
 ;
-;   iscc SeriesCheck.iss                  (DllPath.iss says which Quorvik.dll)
+;   iscc SeriesCheck.iss                  (DllPath.iss says which DLLs)
 ;   iscc /DQuorvikDll=C:\bin\Quorvik.dll /DPayloadDir=C:\myapp SeriesCheck.iss
 ;
 ; The expected digests come from the payload's own SHA-256 list. A silent
@@ -15,8 +15,6 @@
   #define PayloadDir "payload"
 #endif
 #define ListName "payload.sha256"
-
-#include "..\Quorvik.iss"
 
 [Setup]
 AppName=Quorvik Series Example
@@ -30,6 +28,10 @@ DefaultDirName={autopf}\Quorvik Series Example
 DisableProgramGroupPage=yes
 OutputDir=..\..\build\examples
 OutputBaseFilename=SeriesCheck
+
+; After [Setup]: the include file reads SetupArchitecture there to choose
+; the DLL (Quorvik64.dll for a 64-bit setup).
+#include "..\Quorvik.iss"
 
 [Files]
 ; Carried inside the setup, taken out to {tmp}\bundle and checked there.

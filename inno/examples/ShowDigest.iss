@@ -3,14 +3,12 @@
 ; nothing; it is a small wizard: choose a file, optionally paste a digest,
 ; read the result.
 ;
-;   iscc ShowDigest.iss                   (DllPath.iss says which Quorvik.dll)
+;   iscc ShowDigest.iss                   (DllPath.iss says which DLLs)
 ;
 ; Unattended: setup /VERYSILENT "/file=C:\x.zip" "/expected=..." "/out=C:\r.txt"
 ; writes the four digests and the comparison to the /out= file and exits.
 
 #include "DllPath.iss"
-
-#include "..\Quorvik.iss"
 
 [Setup]
 AppName=Quorvik Digest Example
@@ -21,6 +19,10 @@ PrivilegesRequired=lowest
 DisableReadyPage=yes
 OutputDir=..\..\build\examples
 OutputBaseFilename=ShowDigest
+
+; After [Setup]: the include file reads SetupArchitecture there to choose
+; the DLL (Quorvik64.dll for a 64-bit setup).
+#include "..\Quorvik.iss"
 
 [Messages]
 SetupAppTitle=File digests

@@ -6,7 +6,7 @@
 ; every name in any alphabet and says in its result whether anything at all
 ; was verified.
 ;
-;   iscc VerifyInstall.iss                (DllPath.iss says which Quorvik.dll)
+;   iscc VerifyInstall.iss                (DllPath.iss says which DLLs)
 ;   iscc /DQuorvikDll=C:\bin\Quorvik.dll /DPayloadDir=C:\myapp VerifyInstall.iss
 ;
 ; A silent run (setup /VERYSILENT /out=C:\result.txt) verifies just the same
@@ -20,8 +20,6 @@
 #endif
 #define ListName "payload.sha256"
 
-#include "..\Quorvik.iss"
-
 [Setup]
 AppName=Quorvik Verify Example
 AppVersion=1.0
@@ -34,6 +32,10 @@ DefaultDirName={autopf}\Quorvik Verify Example
 DisableProgramGroupPage=yes
 OutputDir=..\..\build\examples
 OutputBaseFilename=VerifyInstall
+
+; After [Setup]: the include file reads SetupArchitecture there to choose
+; the DLL (Quorvik64.dll for a 64-bit setup).
+#include "..\Quorvik.iss"
 
 [Files]
 ; The payload and its SHA-256 list ("HEX *relative\path" lines).
