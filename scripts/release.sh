@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the release package:
-#   dist/quorvik-<version>.zip     Quorvik.dll, the include file and the
-#                                  examples, the list maker for Linux and
-#                                  for 64-bit Windows,
+#   dist/quorvik-<version>.zip     Quorvik.dll and Quorvik64.dll, the
+#                                  include file and the examples, the list
+#                                  maker for Linux and for 64-bit Windows,
 #                                  README, LICENSE, CHANGELOG
 #   dist/quorvik-<version>.sha256  a SHA-256 list of the zip's files, in the
 #                                  library's own list format
@@ -43,7 +43,7 @@ cmake --preset native -B "$BUILD/native" -DQUORVIK_BENCH=OFF >/dev/null
 cmake --build "$BUILD/native" -j "$JOBS" --target quorvik-list
 LIST_MAKER="$BUILD/native/tools/quorvik-list"
 cmake --preset win64 -B "$BUILD/win64" >/dev/null
-cmake --build "$BUILD/win64" -j "$JOBS" --target quorvik-list
+cmake --build "$BUILD/win64" -j "$JOBS" --target Quorvik quorvik-list
 
 # The package's tree, from the files that git knows (no compiled setups or
 # other leftovers from the examples' folders).
@@ -59,7 +59,10 @@ for f in "${shipped[@]}"; do
   mkdir -p "$STAGE/$name/$(dirname "$f")"
   cp "$f" "$STAGE/$name/$f"
 done
+# Both DLLs at the top: the include file takes the one that fits the setup
+# from beside the script, and the examples from two folders up.
 cp "$BUILD/win32/Quorvik.dll" "$STAGE/$name/Quorvik.dll"
+cp "$BUILD/win64/Quorvik64.dll" "$STAGE/$name/Quorvik64.dll"
 mkdir -p "$STAGE/$name/linux-x86_64"
 cp "$LIST_MAKER" "$STAGE/$name/linux-x86_64/quorvik-list"
 mkdir -p "$STAGE/$name/windows-x86_64"

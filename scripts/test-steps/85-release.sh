@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The release package: made twice, from clean builds in different folders,
-# it is the same zip byte for byte; it holds what a setup author needs, with
-# the commit's time on every entry; and its SHA-256 list verifies the
+# it is the same zip byte for byte; it holds what a setup author needs (both
+# DLLs at its top, each the image for its machine), with the commit's time on
+# every entry; and its SHA-256 list verifies the
 # unpacked files with the packaged Quorvik.dll itself (under Wine, through
 # verify-host); SHA256SUMS checks the zip and the list with GNU sha256sum,
 # and the README's commands for checking a download work as written; the
@@ -34,11 +35,23 @@ done
 
 unzip -Z1 "$WORK/one/$name.zip" >"$WORK/entries"
 LC_ALL=C sort -c "$WORK/entries" 2>/dev/null || fail "the zip's entries are not sorted"
-for f in Quorvik.dll inno/Quorvik.iss inno/examples/VerifyInstall.iss linux-x86_64/quorvik-list \
+for f in Quorvik.dll Quorvik64.dll inno/Quorvik.iss inno/examples/VerifyInstall.iss linux-x86_64/quorvik-list \
          windows-x86_64/quorvik-list.exe inno/QuorvikList.iss \
          README.md LICENSE CHANGELOG.md; do
   grep -qx "$name/$f" "$WORK/entries" || fail "the zip has no $f"
 done
+# A 32-bit setup loads only an i386 image and a 64-bit one only an x86-64
+# image: each DLL must be the one its name promises.
+mkdir -p "$WORK/images"
+unzip -q -j "$WORK/one/$name.zip" "$name/Quorvik.dll" "$name/Quorvik64.dll" -d "$WORK/images"
+for image in Quorvik.dll:pei-i386 Quorvik64.dll:pei-x86-64; do
+  format=$(x86_64-w64-mingw32-objdump -f "$WORK/images/${image%%:*}" | sed -n 's/.*file format //p')
+  [ "$format" = "${image#*:}" ] || fail "the zip's ${image%%:*} is $format, not ${image#*:}"
+done
+for f in Quorvik.dll Quorvik64.dll; do
+  grep -q " \*$name\\\\$f"$'\r''$' "$WORK/one/$name.sha256" || fail "the list has no line for $f"
+done
+
 # Zip keeps times to two seconds, an odd second going up or down.
 even=$((SOURCE_DATE_EPOCH / 2 * 2))
 accepted=$(for t in "$even" "$((even + 2))"; do TZ=UTC date -d "@$t" +%Y%m%d.%H%M%S; done)
