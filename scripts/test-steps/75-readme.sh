@@ -2,7 +2,9 @@
 # The README's code works as pasted: its quick-start snippet and its
 # one-line compile-time list (QuorvikList.iss) are compiled with the pinned
 # Inno Setup compiler into setups of their own, run silently under Wine, and
-# what they leave behind is checked.
+# what they leave behind is checked; its [Setup] section that asks for a
+# 64-bit setup from Inno Setup 7 compiles with the pinned engine into a
+# 32-bit setup with only Quorvik.dll beside it.
 #
 # NATIVE_BUILD and WIN32_BUILD choose other build folders than the presets'.
 set -euo pipefail
@@ -46,6 +48,11 @@ def write(name, code):
 for name in ("quick", "quick-nolist", "quick-nofiles"):
     write(name, first_block("## Quick start"))
 write("recipe", first_block("### While the setup compiles"))
+# Its own [Setup] section, as pasted.
+os.makedirs(os.path.join(case, "arch"))
+with open(os.path.join(case, "arch", "arch.iss"), "w", newline="\r\n") as f:
+    f.write(first_block("**The include file picks it.**")
+            + "\n[Setup]\nOutputDir=out\nOutputBaseFilename=arch\n")
 EOF
 
 # The payload the snippets install: its list made by quorvik-list, then one
@@ -120,6 +127,14 @@ if [ -f "$uninstaller" ]; then
   [ -z "$left" ] || fail "quick start: left after uninstalling: $left"
 else
   fail "quick start: no uninstaller"
+fi
+
+# The engine before 7 builds a 32-bit setup, which needs only the 32-bit DLL.
+cp "$ROOT/inno/Quorvik.iss" "$WIN32_BUILD/Quorvik.dll" "$CASE/arch/"
+if wine "$ISCC" /Q "$(winpath "$CASE/arch/arch.iss")" >"$CASE/arch/compile.txt" 2>&1; then
+  [ -f "$CASE/arch/out/arch.exe" ] || fail "the README's [Setup] for 64-bit setups made no setup"
+else
+  fail "the README's [Setup] for 64-bit setups does not compile: $(tr -d '\r' <"$CASE/arch/compile.txt" | grep -v '^$' | head -n 3)"
 fi
 
 list="$CASE/recipe/app/files.sha256"
