@@ -479,9 +479,13 @@ uint8_t TModelCallback::Record(TModelReport Report, const void* Name) {
   {
     Report.Name = fNames == TNameKind::HostString ? ReadHostString(Name, NameDefect)
                                                   : Widen(static_cast<const char*>(Name));
+    if (fNames == TNameKind::Ansi && Name != nullptr) {
+      Report.AnsiName = static_cast<const char*>(Name);
+    }
     Reports.push_back(std::move(Report));
   }
   if (Index == RaiseAt) return 2;  // the recorders raise, once this frame is gone
+  if (Answer) return Answer(Reports.back(), Reports.size()) ? 1 : 0;
   return Index == StopAt ? 0 : 1;
 }
 
@@ -531,14 +535,6 @@ uint8_t QuorvikModelListRecord(TModelCallback* Self, const void* Name, int32_t F
 }
 
 // --- The DLL and the files.
-
-std::string WindowsPath(const std::string& UnixPath) {
-  std::string Path = "Z:" + UnixPath;
-  for (char& C : Path) {
-    if (C == '/') C = '\\';
-  }
-  return Path;
-}
 
 namespace {
 

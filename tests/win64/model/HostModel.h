@@ -21,10 +21,13 @@
 #endif
 #include <windows.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "CaseFiles.h"
 #include "Exports.h"
 
 // The arguments of one call, by position: the first four in RCX, RDX, R8
@@ -88,8 +91,9 @@ void ExpectCleanCall(const TModelCall& Call);
 struct TModelReport {
   void* Context = nullptr;
   const void* NameArg = nullptr;
-  std::u16string Name;  // the 8-bit name widened, or the host string's text
-  int32_t A = 0;        // check: OverallProgress; list: FileProgress
+  std::u16string Name;   // the 8-bit name widened, or the host string's text
+  std::string AnsiName;  // the 8-bit name's own bytes
+  int32_t A = 0;         // check: OverallProgress; list: FileProgress
   double FileSize = 0;
   int32_t B = 0;  // check: FileProgress; list: TotalFiles
   int32_t FilesDone = 0, Status = 0;
@@ -113,7 +117,10 @@ class TModelCallback {
   const TCallbackPair& Pair() const { return fPair; }
 
   std::vector<TModelReport> Reports;
-  int StopAt = -1;   // the report (from 0) answered stop; -1: none
+  int StopAt = -1;  // the report (from 0) answered stop; -1: none
+  // Where set, it answers instead of StopAt: true goes on. Number counts
+  // the reports from 1.
+  std::function<bool(const TModelReport& Report, std::size_t Number)> Answer;
   int RaiseAt = -1;  // the report (from 0) that raises; -1: none
   DWORD RaiseCode = 0x0EEDFADE;
   DWORD RaiseFlags = 0;
@@ -136,8 +143,7 @@ std::string ModelDllPath();
 HMODULE ModelDll();
 const void* ModelExport(const char* Name);
 
-// Paths and files. Unix paths are seen from Windows through drive Z:.
-std::string WindowsPath(const std::string& UnixPath);
+// Paths and files (WindowsPath from CaseFiles.h).
 // A fresh empty folder below the build's scratch folder (Windows path).
 std::string ModelScratch(const std::string& Name);
 void WriteModelFile(const std::string& Path, const std::string& Bytes);

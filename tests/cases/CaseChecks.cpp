@@ -1,0 +1,141 @@
+#include "CaseChecks.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+
+#include "HashTypeTable.h"
+#include "ResultCodes.h"
+
+namespace {
+
+TCaseCallback Bound(const TSceneAnswer& Answer, const TScene& Scene) {
+  TCaseCallback Callback;
+  if (Answer) {
+    const TAnswerScene Where{Scene.Folder(), Scene.UnixFolder()};
+    Callback.Answer = [Answer, Where](const TCaseReport& Report, std::size_t Number) {
+      return Answer(Report, Number, Where);
+    };
+  }
+  return Callback;
+}
+
+bool IsDigestText(const std::string& Text, int32_t HashType) {
+  const THashTypeRow* Row = FindHashTypeRow(HashType);
+  if (Row == nullptr || Text.size() != static_cast<std::size_t>(Row->TextLength)) return false;
+  for (const char C : Text) {
+    if (!std::isdigit(static_cast<unsigned char>(C)) && (C < 'A' || C > 'F')) return false;
+  }
+  return true;
+}
+
+std::string Lowered(std::string Text, std::size_t Step) {
+  for (std::size_t I = 0; I < Text.size(); I += Step) {
+    Text[I] = static_cast<char>(std::tolower(static_cast<unsigned char>(Text[I])));
+  }
+  return Text;
+}
+
+std::string ExpectedText(const TCheckCall& Call) {
+  if (Call.Form == TExpectedForm::Literal || Call.Form == TExpectedForm::Null) return Call.Expected;
+  const std::string Digest = OracleDigest(Call.File.Name, Call.HashType);
+  switch (Call.Form) {
+    case TExpectedForm::Lower:
+      return Lowered(Digest, 1);
+    case TExpectedForm::Mixed:
+      return Lowered(Digest, 2);
+    case TExpectedForm::LeadingBlank:
+      return " " + Digest;
+    case TExpectedForm::TrailingBlank:
+      return Digest + " ";
+    case TExpectedForm::OneShort:
+      return Digest.substr(1);
+    case TExpectedForm::OneMore:
+      return Digest + "0";
+    default:
+      return Digest;
+  }
+}
+
+void ExpectCheckReport(const TCaseReport& Got, const std::string& Name, const TCheckFigures& Want,
+                       std::size_t Index) {
+  EXPECT_EQ(Got.Name, Name) << "report " << Index;
+  EXPECT_EQ(Got.A, Want.Overall) << "report " << Index;
+  EXPECT_EQ(Got.FileSize, Want.Size) << "report " << Index;
+  EXPECT_EQ(Got.B, Want.File) << "report " << Index;
+}
+
+void ExpectCheckReports(const TCheckCall& Call, const std::vector<TCaseReport>& Reports) {
+  if (Call.ReportCount == 0) {
+    ASSERT_EQ(Reports.size(), Call.Reports.size());
+    for (std::size_t I = 0; I < Reports.size(); ++I) {
+      ExpectCheckReport(Reports[I], Call.Name, Call.Reports[I], I);
+    }
+    return;
+  }
+  ASSERT_EQ(Reports.size(), Call.ReportCount);
+  const std::size_t First = Call.Reports.size() - Call.LastCount;
+  for (std::size_t I = 0; I < First; ++I) {
+    ExpectCheckReport(Reports[I], Call.Name, Call.Reports[I], I);
+  }
+  for (std::size_t I = 0; I < Call.LastCount; ++I) {
+    const std::size_t At = Call.ReportCount - Call.LastCount + I;
+    ExpectCheckReport(Reports[At], Call.Name, Call.Reports[First + I], At);
+  }
+}
+
+}  // namespace
+
+int32_t OverallNow(TCaseHost& Host) {
+  std::vector<TCaseReport> Reports;
+  Host.CheckFileHash(Fixture("empty.bin").c_str(), "", 0, {}, Reports, 1);
+  return Reports.empty() ? std::numeric_limits<int32_t>::min() : Reports[0].A;
+}
+
+void StartSeriesAt(TCaseHost& Host, int32_t Overall) {
+  std::vector<TCaseReport> Reports;
+  const std::string Empty = Fixture("empty.bin");
+  const int32_t Now = OverallNow(Host);
+  if (Now != 0) Host.CheckFileHash(Empty.c_str(), "", (1000.0L - Now) / 10, {}, Reports, 1);
+  if (Overall != 0) Host.CheckFileHash(Empty.c_str(), "", Overall / 10.0L, {}, Reports, 1);
+  ASSERT_EQ(OverallNow(Host), Overall);
+}
+
+void RunGetFileHashCase(const TGetCase& Case, TCaseHost& Host) {
+  TScene Scene(Case.Label, Case.Scene, Case.Held);
+  const char* Hash = "unset";
+  EXPECT_EQ(Host.GetFileHash(Scene.CStr(Case.File), &Hash, Case.HashType), Case.Result);
+  ASSERT_NE(Hash, nullptr);
+  if (Case.Result == kResultOk) {
+    EXPECT_TRUE(IsDigestText(Hash, Case.HashType)) << Hash;
+  }
+  if (!Case.OracleOf.empty()) {
+    EXPECT_EQ(std::string(Hash), OracleDigest(Case.OracleOf, Case.HashType));
+  } else if (!Case.AnyDigest) {
+    EXPECT_EQ(std::string(Hash), Case.Hash);
+  }
+  Scene.ExpectFilesReleased();
+  EXPECT_TRUE(Scene.ReleaseHeld()) << "the held file is left held by the DLL";
+}
+
+void RunCheckFileHashCase(const TCheckCase& Case, TCaseHost& Host) {
+  StartSeriesAt(Host, Case.StartAt);
+  TScene Scene(Case.Label, Case.Scene, Case.Held);
+  for (std::size_t I = 0; I < Case.Calls.size(); ++I) {
+    const TCheckCall& Call = Case.Calls[I];
+    SCOPED_TRACE("call " + std::to_string(I + 1));
+    const std::string Expected = ExpectedText(Call);
+    std::vector<TCaseReport> Reports;
+    EXPECT_EQ(Host.CheckFileHash(Scene.CStr(Call.File),
+                                 Call.Form == TExpectedForm::Null ? nullptr : Expected.c_str(),
+                                 Call.Weight, Bound(Call.Answer, Scene), Reports, Call.HashType),
+              Call.Result)
+        << "expected text '" << Expected << "'";
+    ExpectCheckReports(Call, Reports);
+    if (Call.After != kAnyOverall) {
+      EXPECT_EQ(OverallNow(Host), Call.After);
+    }
+  }
+  Scene.ExpectFilesReleased();
+  EXPECT_TRUE(Scene.ReleaseHeld()) << "the held file is left held by the DLL";
+}

@@ -1,0 +1,63 @@
+#pragma once
+// What the shared tables of cases need of a DLL under test: its six exports,
+// called as that DLL's host calls them. Quorvik.dll's driver
+// (tests/win32/Win32CaseHost.cpp) calls through the checked stdcall shim
+// with callbacks in the 32-bit host's register convention; Quorvik64.dll's
+// (tests/win64/Win64CaseHost.cpp) through the model of the 64-bit host.
+// Each driver checks its own boundary around every call and every report
+// (registers, stack, floating-point state, the callback's context, the
+// form of the name it is handed) with GoogleTest expectations, and hands
+// the tables what the host's script would see.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+// One callback report, as the script sees it.
+struct TCaseReport {
+  std::string Name;  // the 8-bit exports: the bytes received; the wide ones: UTF-8
+  int32_t A = 0;     // check: OverallProgress; list: FileProgress
+  long double FileSize = 0;
+  int32_t B = 0;                      // check: FileProgress; list: TotalFiles
+  int32_t FilesDone = 0, Status = 0;  // list only
+};
+
+// The script's answer to report number Number (counted from 1): true goes
+// on. Empty: every report goes on.
+using TCaseAnswer = std::function<bool(const TCaseReport& Report, std::size_t Number)>;
+
+// Where a callback argument stands for "no callback" (a script's nil).
+struct TCaseCallback {
+  bool Present = true;
+  TCaseAnswer Answer;
+};
+
+class TCaseHost {
+ public:
+  virtual ~TCaseHost() = default;
+  // True where the weight travels as an 80-bit extended float, so that
+  // values beyond a double's range reach the DLL.
+  virtual bool ExtendedWeights() const = 0;
+
+  virtual int32_t GetFileHash(const char* FileName, const char** Hash, int32_t HashType) = 0;
+  virtual int32_t CheckFileHash(const char* FileName, const char* ExpectedHash, long double Weight,
+                                const TCaseCallback& Callback, std::vector<TCaseReport>& Reports,
+                                int32_t HashType) = 0;
+  virtual void CheckHashesFromFile(const char* ListFileName, const char* BaseFolder,
+                                   const TCaseCallback& Callback, std::vector<TCaseReport>& Reports,
+                                   uint32_t WriteLog) = 0;
+
+  virtual int32_t GetFileHashW(const char16_t* FileName, const char** Hash, int32_t HashType,
+                               const TCaseCallback& Callback,
+                               std::vector<TCaseReport>& Reports) = 0;
+  virtual int32_t CheckFileHashW(const char16_t* FileName, const char16_t* ExpectedHash,
+                                 long double Weight, const TCaseCallback& Callback,
+                                 std::vector<TCaseReport>& Reports, int32_t HashType) = 0;
+  virtual int32_t CheckHashesFromFileW(const char16_t* ListFileName, const char16_t* BaseFolder,
+                                       const TCaseCallback& Callback,
+                                       std::vector<TCaseReport>& Reports, uint32_t WriteLog) = 0;
+};
+
+// The driver of the DLL that this test program was built for.
+TCaseHost& CaseHost();

@@ -1,0 +1,108 @@
+#pragma once
+// The tables of cases that both DLLs run (SharedCaseTests.cpp): each row
+// lays out its files, makes its calls through the DLL's driver (CaseHost.h)
+// and says what the script must see: the result, the digest text, every
+// report with its figures, and the log's lines without their time stamps.
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "CaseHost.h"
+#include "CaseScene.h"
+
+// What a case's answer function may touch while the DLL waits for it.
+struct TAnswerScene {
+  std::string Folder, UnixFolder;  // the case's scratch folder
+};
+using TSceneAnswer =
+    std::function<bool(const TCaseReport& Report, std::size_t Number, const TAnswerScene& Scene)>;
+
+// Stops at report number Number (from 1), goes on at every other.
+TSceneAnswer StopAtReport(std::size_t Number);
+// Answers stop to every report.
+TSceneAnswer AlwaysStop();
+
+// --- GetFileHash.
+
+struct TGetCase {
+  std::string Label;
+  std::vector<TSceneEntry> Scene;
+  std::string Held;  // a scene file held open for writing by another handle
+  TCasePath File;
+  int32_t HashType;
+  int32_t Result;
+  // The digest text handed out: Hash itself, or, where OracleOf names a
+  // fixture, the oracle's digest of it; AnyDigest: any digest text of the
+  // type's length in uppercase hexadecimal.
+  std::string Hash;
+  std::string OracleOf;
+  bool AnyDigest = false;
+};
+const std::vector<TGetCase>& GetFileHashCases();
+// GoogleTest shows a row by its label.
+inline void PrintTo(const TGetCase& Case, std::ostream* Out) { *Out << Case.Label; }
+
+// --- CheckFileHash: a series of calls and the overall progress P between them.
+
+struct TCheckFigures {
+  int32_t Overall;
+  long double Size;
+  int32_t File;
+};
+
+inline constexpr int32_t kAnyOverall = std::numeric_limits<int32_t>::min() + 1;
+
+// The expected text: Expected itself, a null pointer, or the oracle's
+// digest of the fixture File for the call's type in one of its forms.
+enum class TExpectedForm {
+  Literal,
+  Null,
+  Oracle,
+  Lower,          // A to F in lower case
+  Mixed,          // every other digit in lower case
+  LeadingBlank,   // a blank in front
+  TrailingBlank,  // a blank behind
+  OneShort,       // without its first digit
+  OneMore,        // with a 0 behind
+};
+
+struct TCheckCall {
+  TCasePath File;
+  std::string Expected;
+  TExpectedForm Form = TExpectedForm::Literal;
+  long double Weight;
+  int32_t HashType = 1;
+  TSceneAnswer Answer;  // empty: go on
+  int32_t Result;
+  std::string Name;  // in every report
+  std::vector<TCheckFigures> Reports;
+  // P afterwards, read back through the DLL; kAnyOverall: not read.
+  int32_t After = kAnyOverall;
+  // Where the reports are too many to list: their number, and Reports
+  // holds the first ones and then the last ones (LastCount of them).
+  std::size_t ReportCount = 0;
+  std::size_t LastCount = 0;
+};
+
+struct TCheckCase {
+  std::string Label;
+  int32_t StartAt = 0;  // P when the first call is made (0 to 999)
+  // Weights that only an 80-bit extended float carries.
+  bool NeedsExtended = false;
+  std::vector<TSceneEntry> Scene;
+  std::string Held;
+  std::vector<TCheckCall> Calls;
+};
+const std::vector<TCheckCase>& CheckFileHashCases();
+inline void PrintTo(const TCheckCase& Case, std::ostream* Out) { *Out << Case.Label; }
+
+// Digest texts the tables share.
+inline constexpr char kEmptyMd5[] = "D41D8CD98F00B204E9800998ECF8427E";
+inline constexpr char kAbcSha1[] = "A9993E364706816ABA3E25717850C26C9CD0D89D";
+inline constexpr char kAMd5[] = "0CC175B9C0F1B6A831C399E269772661";
+// 131072 and 300000 zero bytes.
+inline constexpr char kZeros131072Md5[] = "0DFBE8AA4C20B52E1B8BF3CB6CBDF193";
+inline constexpr char kZeros300000Md5[] = "4A21DE7A58FB8ECB9A1B1F08A3068269";

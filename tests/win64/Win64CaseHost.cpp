@@ -1,0 +1,152 @@
+// The shared tables' driver for Quorvik64.dll: every export through the
+// model of the 64-bit host (HostModel.h), in the x64 convention with the
+// callee-saved registers holding sentinels and the host's MXCSR and x87
+// control word in force, every call expected clean (the registers, RSP,
+// MXCSR and the control word as they were); the callbacks in the engine's
+// convention, each report expected with the pair's context, the host's
+// MXCSR and control word in force, the stack aligned for a call and, from
+// the wide exports, the name as the engine's String.
+#include <gtest/gtest.h>
+
+#include "CaseHost.h"
+#include "HostModel.h"
+#include "Utf8.h"
+
+namespace {
+
+const TCallbackPair kNoCallback = {nullptr, nullptr};
+
+TCaseReport FromModel(const TModelReport& R, TNameKind Names) {
+  TCaseReport Report;
+  Report.Name = Names == TNameKind::Ansi ? R.AnsiName : EncodeUtf8(R.Name);
+  Report.A = R.A;
+  Report.FileSize = R.FileSize;
+  Report.B = R.B;
+  Report.FilesDone = R.FilesDone;
+  Report.Status = R.Status;
+  return Report;
+}
+
+// One script function for one call, answering through the case's answer.
+class TCaseCallbackModel {
+ public:
+  TCaseCallbackModel(TModelCallback::TShape Shape, TNameKind Names, const TCaseCallback& Callback)
+      : fNames(Names), fCallback(Callback), fModel(Shape, Names) {
+    if (Callback.Answer) {
+      fModel.Answer = [this](const TModelReport& R, std::size_t Number) {
+        return fCallback.Answer(FromModel(R, fNames), Number);
+      };
+    }
+  }
+  // What the host passes: the address of its pair, or of a pair with no code
+  // for a script's nil.
+  const TCallbackPair& Pair() const { return fCallback.Present ? fModel.Pair() : kNoCallback; }
+
+  // The boundary around the call and every report; the reports as the
+  // script saw them.
+  int32_t Finish(const TModelCall& Call, std::vector<TCaseReport>& Reports) const {
+    ExpectCleanCall(Call);
+    for (const TModelReport& R : fModel.Reports) {
+      const std::string Name = FromModel(R, fNames).Name;
+      EXPECT_EQ(R.Context, &fModel) << Name;
+      EXPECT_EQ(R.Mxcsr, kHostMxcsr) << Name << std::hex << ": MXCSR " << R.Mxcsr;
+      EXPECT_EQ(R.ControlWord & 0x1F3F, kHostControlWord & 0x1F3F)
+          << Name << std::hex << ": x87 control word " << R.ControlWord;
+      EXPECT_EQ(R.EntryRsp % 16, 8u) << Name << ": stack not aligned at the call";
+      Reports.push_back(FromModel(R, fNames));
+    }
+    EXPECT_EQ(fModel.NameDefect, "") << "a name that is not the engine's String";
+    return static_cast<int32_t>(Call.Rax);
+  }
+
+ private:
+  TNameKind fNames;
+  const TCaseCallback& fCallback;
+  TModelCallback fModel;
+};
+
+const void* Export(const char* Name) {
+  const void* Code = ModelExport(Name);
+  EXPECT_NE(Code, nullptr) << Name << " is not exported";
+  return Code;
+}
+
+class TWin64CaseHost : public TCaseHost {
+ public:
+  // The 64-bit host's Extended is a Double.
+  bool ExtendedWeights() const override { return false; }
+
+  int32_t GetFileHash(const char* FileName, const char** Hash, int32_t HashType) override {
+    const TModelCall Call =
+        CallModel(Export("GetFileHash"), TModelArgs().Ptr(FileName).Ptr(Hash).Int(HashType));
+    ExpectCleanCall(Call);
+    return static_cast<int32_t>(Call.Rax);
+  }
+
+  int32_t CheckFileHash(const char* FileName, const char* ExpectedHash, long double Weight,
+                        const TCaseCallback& Callback, std::vector<TCaseReport>& Reports,
+                        int32_t HashType) override {
+    TCaseCallbackModel Model(TModelCallback::TShape::Check, TNameKind::Ansi, Callback);
+    return Model.Finish(CallModel(Export("CheckFileHash"), TModelArgs()
+                                                               .Ptr(FileName)
+                                                               .Ptr(ExpectedHash)
+                                                               .Double(static_cast<double>(Weight))
+                                                               .Callback(Model.Pair())
+                                                               .Int(HashType)),
+                        Reports);
+  }
+
+  void CheckHashesFromFile(const char* ListFileName, const char* BaseFolder,
+                           const TCaseCallback& Callback, std::vector<TCaseReport>& Reports,
+                           uint32_t WriteLog) override {
+    TCaseCallbackModel Model(TModelCallback::TShape::List, TNameKind::Ansi, Callback);
+    Model.Finish(CallModel(Export("CheckHashesFromFile"), TModelArgs()
+                                                              .Ptr(ListFileName)
+                                                              .Ptr(BaseFolder)
+                                                              .Callback(Model.Pair())
+                                                              .Int(static_cast<int32_t>(WriteLog))),
+                 Reports);
+  }
+
+  int32_t GetFileHashW(const char16_t* FileName, const char** Hash, int32_t HashType,
+                       const TCaseCallback& Callback, std::vector<TCaseReport>& Reports) override {
+    TCaseCallbackModel Model(TModelCallback::TShape::Check, TNameKind::HostString, Callback);
+    return Model.Finish(
+        CallModel(Export("GetFileHashW"),
+                  TModelArgs().Ptr(FileName).Ptr(Hash).Int(HashType).Callback(Model.Pair())),
+        Reports);
+  }
+
+  int32_t CheckFileHashW(const char16_t* FileName, const char16_t* ExpectedHash, long double Weight,
+                         const TCaseCallback& Callback, std::vector<TCaseReport>& Reports,
+                         int32_t HashType) override {
+    TCaseCallbackModel Model(TModelCallback::TShape::Check, TNameKind::HostString, Callback);
+    return Model.Finish(CallModel(Export("CheckFileHashW"), TModelArgs()
+                                                                .Ptr(FileName)
+                                                                .Ptr(ExpectedHash)
+                                                                .Double(static_cast<double>(Weight))
+                                                                .Callback(Model.Pair())
+                                                                .Int(HashType)),
+                        Reports);
+  }
+
+  int32_t CheckHashesFromFileW(const char16_t* ListFileName, const char16_t* BaseFolder,
+                               const TCaseCallback& Callback, std::vector<TCaseReport>& Reports,
+                               uint32_t WriteLog) override {
+    TCaseCallbackModel Model(TModelCallback::TShape::List, TNameKind::HostString, Callback);
+    return Model.Finish(
+        CallModel(Export("CheckHashesFromFileW"), TModelArgs()
+                                                      .Ptr(ListFileName)
+                                                      .Ptr(BaseFolder)
+                                                      .Callback(Model.Pair())
+                                                      .Int(static_cast<int32_t>(WriteLog))),
+        Reports);
+  }
+};
+
+}  // namespace
+
+TCaseHost& CaseHost() {
+  static TWin64CaseHost Host;
+  return Host;
+}
