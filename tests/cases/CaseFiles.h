@@ -3,18 +3,12 @@
 // Wine's own API: the fixtures that make-fixtures.sh made with their oracle
 // digests, scratch folders, files held open as another program holds them,
 // the log's lines, and Unix programs for what Wine cannot make itself.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "WinApi.h"
 
 // Paths. Unix paths are seen from Windows through drive Z:.
 std::string WindowsPath(const std::string& UnixPath);

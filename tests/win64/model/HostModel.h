@@ -13,14 +13,6 @@
 //   engine's handler does; it answers in AL with garbage in the rest of RAX
 //   and in every other register a callee may change, and it can raise a
 //   structured exception at a chosen report.
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -29,6 +21,7 @@
 
 #include "CaseFiles.h"
 #include "Exports.h"
+#include "WinApi.h"
 
 // The arguments of one call, by position: the first four in RCX, RDX, R8
 // and R9 or, for a double, in XMM0 to XMM3; the rest on the stack.
