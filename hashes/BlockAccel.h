@@ -29,6 +29,20 @@ void Sha512BlockAvx512(uint64_t State[8], const uint8_t Block[128]);
 void Sha512BlockBmi2(uint64_t State[8], const uint8_t Block[128]);
 void Sha512BlocksBmi2(uint64_t State[8], uint8_t Buffer[128], const uint8_t* Input, uint32_t Count);
 
+// For a vector-heavy helper of a block function that stays a call of its
+// own. In the Windows x64 convention XMM6 to XMM15 belong to the caller, and
+// GCC then keeps part of the message schedule on the stack rather than in
+// those registers even after saving them (SHA-512's two-block rounds: 85
+// stack accesses instead of 56, 4 % slower than the same code on Linux). In
+// the System V convention every vector register is the callee's: the helper
+// is allocated as on Linux, and its caller, in the Windows convention,
+// saves XMM6 to XMM15 once around the call.
+#if defined(_WIN64)
+#define QUORVIK_EVERY_VECTOR_REGISTER __attribute__((sysv_abi, noinline))
+#else
+#define QUORVIK_EVERY_VECTOR_REGISTER
+#endif
+
 // A block of a run on its way through the component's buffer: copied there
 // and read back from there. With no buffer (a single block, already in it)
 // the block is read where it is.

@@ -113,7 +113,8 @@ inline void AddToState(uint64_t State[8], uint64_t a, uint64_t b, uint64_t c, ui
 
 // One block, or two when Second is set, whose sixteen big-endian words are
 // in the lanes of X.
-inline void Compress(uint64_t State[8], const __m256i (&X)[8], bool Second, uint64_t* Wk) {
+QUORVIK_EVERY_VECTOR_REGISTER inline void Compress(uint64_t State[8], const __m256i (&X)[8],
+                                                   bool Second, uint64_t* Wk) {
   __m256i X0 = X[0], X1 = X[1], X2 = X[2], X3 = X[3], X4 = X[4], X5 = X[5], X6 = X[6], X7 = X[7];
   for (int i = 0; i < 8; ++i) StoreWk(Wk, 2 * i, X[i]);
 
