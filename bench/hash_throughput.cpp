@@ -8,9 +8,16 @@
 // Plain std::chrono rather than a benchmark framework: the 32-bit build,
 // whose figures describe the DLL's code, has no i386 framework library.
 //
+// The 64-bit Windows build (Quorvik64.dll's code, run under wine64) has no
+// libcrypto to link: scripts/bench.sh runs it right after the 64-bit native
+// run and hands it the figures that run measured for libcrypto
+// (--peer-rates), which it prints its ratios against.
+//
 // To add an implementation: push another TContender in Contenders().
 
+#if QUORVIK_BENCH_LIBCRYPTO
 #include <openssl/evp.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +25,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -37,17 +45,17 @@ struct TAlgoInfo {
   THashAlgo Algo;
   const char* Name;
   const THashClass& Class;
-  const EVP_MD* (*Oracle)();
+  const char* OracleName;  // libcrypto's name of the digest
   double Target;    // ours/libcrypto the portable rounds must reach (32-bit, no SHA extensions)
   double Target64;  // ours/libcrypto the chosen path must reach (64-bit, libcrypto as it is)
 };
 
 const TAlgoInfo& Info(THashAlgo Algo) {
   static const TAlgoInfo Infos[] = {
-      {THashAlgo::MD5, "MD5", THashMD5::ClassInfo(), EVP_md5, 0.9, 0.95},
-      {THashAlgo::SHA1, "SHA-1", THashSHA1::ClassInfo(), EVP_sha1, 0.6, 0.95},
-      {THashAlgo::SHA256, "SHA-256", THashSHA256::ClassInfo(), EVP_sha256, 0.6, 0.95},
-      {THashAlgo::SHA512, "SHA-512", THashSHA512::ClassInfo(), EVP_sha512, 0.4, 0.9},
+      {THashAlgo::MD5, "MD5", THashMD5::ClassInfo(), "MD5", 0.9, 0.95},
+      {THashAlgo::SHA1, "SHA-1", THashSHA1::ClassInfo(), "SHA1", 0.6, 0.95},
+      {THashAlgo::SHA256, "SHA-256", THashSHA256::ClassInfo(), "SHA256", 0.6, 0.95},
+      {THashAlgo::SHA512, "SHA-512", THashSHA512::ClassInfo(), "SHA512", 0.4, 0.9},
   };
   for (const TAlgoInfo& I : Infos) {
     if (I.Algo == Algo) return I;
@@ -66,10 +74,11 @@ struct TContender {
   std::function<void(const uint8_t* Data, uint32_t Chunks)> Run;
 };
 
-std::vector<TContender> Contenders() {
+std::vector<TContender> Contenders(const std::string& Only) {
   std::vector<TContender> List;
   for (THashAlgo Algo : {THashAlgo::MD5, THashAlgo::SHA1, THashAlgo::SHA256, THashAlgo::SHA512}) {
     const TAlgoInfo& I = Info(Algo);
+    if (!Only.empty() && Only != I.Name) continue;
     ForceBlockPath(Algo, nullptr);
     const std::string Chosen = ActiveBlockPath(Algo);
     for (const TBlockPath& Path : BlockPaths(Algo)) {
@@ -85,16 +94,18 @@ std::vector<TContender> Contenders() {
                         Hash->Final(Digest);
                       }});
     }
+#if QUORVIK_BENCH_LIBCRYPTO
     List.push_back({Algo, "libcrypto EVP", true, false, [] {},
                     [&I](const uint8_t* Data, uint32_t Chunks) {
                       EVP_MD_CTX* Ctx = EVP_MD_CTX_new();
                       uint8_t Digest[EVP_MAX_MD_SIZE];
                       unsigned int Len = 0;
-                      EVP_DigestInit_ex(Ctx, I.Oracle(), nullptr);
+                      EVP_DigestInit_ex(Ctx, EVP_get_digestbyname(I.OracleName), nullptr);
                       for (uint32_t c = 0; c < Chunks; ++c) EVP_DigestUpdate(Ctx, Data, ChunkSize);
                       EVP_DigestFinal_ex(Ctx, Digest, &Len);
                       EVP_MD_CTX_free(Ctx);
                     }});
+#endif
   }
   return List;
 }
@@ -132,19 +143,48 @@ std::vector<double> MeasureAll(const std::vector<TContender>& List, const uint8_
 
 }  // namespace
 
+// "MD5=624,SHA-1=1550": libcrypto's MB/s by the names this table prints.
+bool ParsePeerRates(const char* Text, std::map<std::string, double>& Rates) {
+  std::string Rest = Text;
+  while (!Rest.empty()) {
+    const std::size_t Comma = Rest.find(',');
+    const std::string Item = Rest.substr(0, Comma);
+    Rest = Comma == std::string::npos ? "" : Rest.substr(Comma + 1);
+    const std::size_t Equals = Item.find('=');
+    if (Equals == std::string::npos) return false;
+    char* End = nullptr;
+    const double Rate = std::strtod(Item.c_str() + Equals + 1, &End);
+    if (*End != '\0' || !(Rate > 0)) return false;
+    Rates[Item.substr(0, Equals)] = Rate;
+  }
+  return true;
+}
+
 // Options: --label TEXT puts TEXT in a first column (scripts/bench.sh
 // names each build and libcrypto setting there); --rows-only leaves out the
-// heading, for tables that join several runs.
+// heading, for tables that join several runs; --peer-rates LIST gives a
+// build without libcrypto the figures to compare against; --only NAME
+// measures one algorithm ("SHA-512"), for repeated runs of one figure.
 int main(int argc, char** argv) {
   std::string Label;
   bool RowsOnly = false;
+  std::map<std::string, double> PeerRates;
+  std::string Only;
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--label") == 0 && i + 1 < argc) {
       Label = argv[++i];
     } else if (std::strcmp(argv[i], "--rows-only") == 0) {
       RowsOnly = true;
+    } else if (std::strcmp(argv[i], "--only") == 0 && i + 1 < argc) {
+      Only = argv[++i];
+    } else if (std::strcmp(argv[i], "--peer-rates") == 0 && i + 1 < argc &&
+               ParsePeerRates(argv[i + 1], PeerRates)) {
+      ++i;
     } else {
-      std::fprintf(stderr, "usage: %s [--label TEXT] [--rows-only]\n", argv[0]);
+      std::fprintf(
+          stderr,
+          "usage: %s [--label TEXT] [--rows-only] [--peer-rates ALGO=MBPS,...] [--only ALGO]\n",
+          argv[0]);
       return 2;
     }
   }
@@ -158,24 +198,39 @@ int main(int argc, char** argv) {
   for (uint8_t& B : Data) B = static_cast<uint8_t>(Rng());
 
   if (!RowsOnly) {
+#if QUORVIK_BENCH_LIBCRYPTO
     std::printf("Update throughput in 128 KiB calls; ratio = ours / libcrypto (%s)\n",
                 OpenSSL_version(OPENSSL_VERSION));
+#else
+    std::printf("Update throughput in 128 KiB calls; ratio = ours / libcrypto's given rate\n");
+#endif
     std::printf("%-28s %-8s %-18s %8s %7s %7s\n", "build", "algo", "implementation", "MB/s",
                 "ratio", "target");
   }
 
   const bool Is64Bit = sizeof(void*) == 8;
   const bool LibcryptoAsItIs = std::getenv("OPENSSL_ia32cap") == nullptr;
-  const std::vector<TContender> List = Contenders();
+  const std::vector<TContender> List = Contenders(Only);
   const std::vector<double> Rates = MeasureAll(List, Data.data());
   for (THashAlgo Algo : {THashAlgo::MD5, THashAlgo::SHA1, THashAlgo::SHA256, THashAlgo::SHA512}) {
+    const TAlgoInfo& I = Info(Algo);
+    if (!Only.empty() && Only != I.Name) continue;
     double Reference = 0;
     for (std::size_t i = 0; i < List.size(); ++i) {
       if (List[i].Algo == Algo && List[i].IsReference) Reference = Rates[i];
     }
+    if (Reference == 0) {
+      const auto Given = PeerRates.find(I.Name);
+      if (Given == PeerRates.end()) {
+        std::fprintf(stderr, "no libcrypto here: give its rate for %s with --peer-rates\n", I.Name);
+        return 2;
+      }
+      Reference = Given->second;
+      std::printf("%-28s %-8s %-18s %8.0f\n", Label.c_str(), I.Name, "libcrypto (given)",
+                  Reference);
+    }
     for (std::size_t i = 0; i < List.size(); ++i) {
       if (List[i].Algo != Algo) continue;
-      const TAlgoInfo& I = Info(Algo);
       std::printf("%-28s %-8s %-18s %8.0f", Label.c_str(), I.Name, List[i].Name.c_str(), Rates[i]);
       if (List[i].IsReference) {
         std::printf("\n");
