@@ -6,7 +6,8 @@
 # unpacked files with the packaged Quorvik.dll itself (under Wine, through
 # verify-host); SHA256SUMS checks the zip and the list with GNU sha256sum,
 # and the README's commands for checking a download work as written; the
-# packaged examples compile without any define, with the packaged DLL.
+# packaged examples compile without any define, with the packaged DLL, and
+# made a 64-bit setup they take the packaged Quorvik64.dll.
 #
 # WIN32_BUILD chooses another build folder than the win32 preset's for
 # verify-host.
@@ -108,6 +109,17 @@ for example in "$WORK/unpacked/$name/inno/examples/"*.iss; do
     fail "the packaged $(basename "$example") does not compile without a define: $(tr -d '\r' <"$WORK/compile.txt" | grep -v '^$' | head -n 2)"
   fi
 done
+
+# And a 64-bit setup made from them carries the package's Quorvik64.dll. No
+# engine here builds one, so the compiler is stopped once the preprocessor
+# has put the include file's [Files] entry into the translation.
+examples="$WORK/unpacked/$name/inno/examples"
+printf '%s\r\n' '[Setup]' 'SetupArchitecture=x64' '#include "VerifyInstall.iss"' \
+  '#expr SaveToFile(AddBackslash(SourcePath) + "As64Bit.translation")' '#error preprocessed' \
+  >"$examples/As64Bit.iss"
+wine "$ISCC" /Q "$(winpath "$examples/As64Bit.iss")" >"$WORK/compile.txt" 2>&1 </dev/null || true
+tr -d '\r' <"$examples/As64Bit.translation" 2>/dev/null | grep -qF 'Source: "..\..\Quorvik64.dll";' \
+  || fail "a 64-bit setup of the packaged VerifyInstall.iss does not carry the package's Quorvik64.dll: $(tr -d '\r' <"$WORK/compile.txt" | grep -v '^$' | head -n 2)"
 
 [ "$failures" -eq 0 ] && echo "release: $name.zip is reproducible and verifies against its list ($files files)"
 [ "$failures" -eq 0 ]
