@@ -1,7 +1,9 @@
 #include "CaseChecks.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
 #include "HashTypeTable.h"
@@ -84,6 +86,41 @@ void ExpectCheckReports(const TCheckCall& Call, const std::vector<TCaseReport>& 
   }
 }
 
+std::string Described(const std::string& Name, int32_t FileProgress, long double Size,
+                      int32_t TotalFiles, int32_t FilesDone, int32_t Status) {
+  return Name + ", " + std::to_string(FileProgress) + ", " +
+         std::to_string(static_cast<double>(Size)) + ", " + std::to_string(TotalFiles) + ", " +
+         std::to_string(FilesDone) + ", " + std::to_string(Status);
+}
+
+void ExpectListReports(const std::vector<TListFigures>& Expected,
+                       const std::vector<TCaseReport>& Reports) {
+  std::vector<std::string> Got, Want;
+  for (const TCaseReport& R : Reports) {
+    Got.push_back(Described(R.Name, R.A, R.FileSize, R.B, R.FilesDone, R.Status));
+  }
+  for (const TListFigures& R : Expected) {
+    Want.push_back(Described(R.Name, R.FileProgress, R.Size, R.TotalFiles, R.FilesDone, R.Status));
+  }
+  EXPECT_THAT(Got, ::testing::ElementsAreArray(Want));
+  // The sizes exactly, beyond what the text shows.
+  for (std::size_t I = 0; I < std::min(Reports.size(), Expected.size()); ++I) {
+    EXPECT_EQ(Reports[I].FileSize, Expected[I].Size) << "report " << I + 1;
+  }
+}
+
+// The log's lines without their time stamps, "{base}" of the rows made
+// Folder.
+void ExpectLog(const std::string& LogPath, const std::vector<std::string>& Expected,
+               const std::string& Folder) {
+  std::vector<std::string> Lines, Want;
+  for (const std::string& Line : LogLines(ReadFileText(LogPath))) {
+    Lines.push_back(WithoutStamp(Line));
+  }
+  for (const std::string& Line : Expected) Want.push_back(Expand(Line, Folder));
+  EXPECT_THAT(Lines, ::testing::ElementsAreArray(Want));
+}
+
 }  // namespace
 
 int32_t OverallNow(TCaseHost& Host) {
@@ -135,6 +172,28 @@ void RunCheckFileHashCase(const TCheckCase& Case, TCaseHost& Host) {
     if (Call.After != kAnyOverall) {
       EXPECT_EQ(OverallNow(Host), Call.After);
     }
+  }
+  Scene.ExpectFilesReleased();
+  EXPECT_TRUE(Scene.ReleaseHeld()) << "the held file is left held by the DLL";
+}
+
+void RunBatchCase(const TBatchCase& Case, TCaseHost& Host) {
+  if (Case.CodePage != 0) {
+    ASSERT_EQ(GetACP(), Case.CodePage) << "the rows' names are those of this code page";
+  }
+  TScene Scene(Case.Label, Case.Scene, Case.Held, true);
+  const std::string List = Scene.Folder() + "\\" + Case.List;
+  const std::string Base = Expand(Case.Base, Scene.Folder());
+  const std::string Log = Scene.Folder() + "\\Hashes.log";
+  std::vector<TCaseReport> Reports;
+  Host.CheckHashesFromFile(List.c_str(), Base.c_str(), Bound(Case.Answer, Scene), Reports,
+                           Case.WriteLog);
+  ExpectListReports(Case.Reports, Reports);
+  if (Case.LogWritten) {
+    ExpectLog(Log, Case.Log, Scene.Folder());
+  } else {
+    EXPECT_EQ(GetFileAttributesW(Wide(Log).c_str()), INVALID_FILE_ATTRIBUTES)
+        << "a log was written";
   }
   Scene.ExpectFilesReleased();
   EXPECT_TRUE(Scene.ReleaseHeld()) << "the held file is left held by the DLL";

@@ -99,10 +99,48 @@ struct TCheckCase {
 const std::vector<TCheckCase>& CheckFileHashCases();
 inline void PrintTo(const TCheckCase& Case, std::ostream* Out) { *Out << Case.Label; }
 
+// --- CheckHashesFromFile: one batch, its reports and its log.
+
+struct TListFigures {
+  std::string Name;
+  int32_t FileProgress;
+  long double Size;
+  int32_t TotalFiles, FilesDone, Status;
+};
+
+struct TBatchCase {
+  std::string Label;
+  std::vector<TSceneEntry> Scene;  // the list among them
+  std::string Held;
+  std::string List = "files.md5";  // the list's name in the scene
+  // The base folder; "{base}" stands for the scene's folder.
+  std::string Base = "{base}";
+  uint32_t WriteLog = 1;
+  TSceneAnswer Answer;
+  std::vector<TListFigures> Reports;
+  // The lines of Hashes.log beside the list, each from just behind its time
+  // stamp, "{base}" standing for the scene's folder; with LogWritten false
+  // no log may be there.
+  bool LogWritten = true;
+  std::vector<std::string> Log;
+  // The ANSI code page that the rows' 8-bit names are written in; 0: any.
+  unsigned CodePage = 0;
+};
+const std::vector<TBatchCase>& BatchCases();
+inline void PrintTo(const TBatchCase& Case, std::ostream* Out) { *Out << Case.Label; }
+
+// A file line and the summary line of the log, from behind the time stamp.
+std::string LogFileLine(const std::string& Path, const std::string& Expected,
+                        const std::string& Calculated, const std::string& Status);
+std::string LogSummaryLine(int Total, int Processed, int Ok, int Missing, int Bad);
+inline constexpr char kLogInterrupted[] = ":  Check of files has been interrupted!";
+
 // Digest texts the tables share.
 inline constexpr char kEmptyMd5[] = "D41D8CD98F00B204E9800998ECF8427E";
 inline constexpr char kAbcSha1[] = "A9993E364706816ABA3E25717850C26C9CD0D89D";
 inline constexpr char kAMd5[] = "0CC175B9C0F1B6A831C399E269772661";
+inline constexpr char kAbcMd5[] = "900150983CD24FB0D6963F7D28E17F72";
+inline constexpr char kBMd5[] = "92EB5FFEE6AE2FEC3AD71C777531578F";
 // 131072 and 300000 zero bytes.
 inline constexpr char kZeros131072Md5[] = "0DFBE8AA4C20B52E1B8BF3CB6CBDF193";
 inline constexpr char kZeros300000Md5[] = "4A21DE7A58FB8ECB9A1B1F08A3068269";

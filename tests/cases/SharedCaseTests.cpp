@@ -36,4 +36,11 @@ TEST_P(SharedCheckFileHash, AsTheTableSays) { RunCheckFileHashCase(GetParam(), C
 INSTANTIATE_TEST_SUITE_P(Table, SharedCheckFileHash, ::testing::ValuesIn(CheckCasesForThisHost()),
                          NameOf<TCheckCase>);
 
+class SharedCheckHashesFromFile : public ::testing::TestWithParam<TBatchCase> {};
+
+TEST_P(SharedCheckHashesFromFile, AsTheTableSays) { RunBatchCase(GetParam(), CaseHost()); }
+
+INSTANTIATE_TEST_SUITE_P(Table, SharedCheckHashesFromFile, ::testing::ValuesIn(BatchCases()),
+                         NameOf<TBatchCase>);
+
 }  // namespace
