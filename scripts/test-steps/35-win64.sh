@@ -7,6 +7,7 @@ ROOT=${ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
 source "$ROOT/scripts/test-lib.sh"
 cd "$ROOT"
 build win64
+bash "$ROOT/scripts/make-locales.sh" "$ROOT/build/win64/locales"
 wine_prefix "$ROOT/build/win64"
 # As in the win32 step: Wine's service processes start here, away from
 # CTest's pipes.

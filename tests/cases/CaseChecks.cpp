@@ -121,6 +121,39 @@ void ExpectLog(const std::string& LogPath, const std::vector<std::string>& Expec
   EXPECT_THAT(Lines, ::testing::ElementsAreArray(Want));
 }
 
+TWideText Replaced(TWideText Text, const TWideText& Token, const TWideText& By) {
+  for (std::size_t At; (At = Text.find(Token)) != TWideText::npos;) {
+    Text.replace(At, Token.size(), By);
+  }
+  return Text;
+}
+
+// A folder whose full path is exactly Length code units, made of parts of
+// at most 80 (every file system below Wine takes 255 bytes a part, and a
+// CJK letter is three).
+TWideText FolderOfLength(const TWideText& Base, std::size_t Length) {
+  TWideText Path = Base;
+  const TWideText Letters = u"Łódź中文Ελληνικά αρχεία";
+  while (Path.size() < Length) {
+    TWideText Part;
+    const std::size_t Left = Length - Path.size() - 1;
+    for (std::size_t I = 0; I < std::min<std::size_t>(Left, 80); ++I) {
+      Part.push_back(Letters[I % Letters.size()]);
+    }
+    // No part may end with a blank, which Windows drops.
+    if (Part.back() == u' ') Part.back() = u'x';
+    Path += u"\\" + Part;
+  }
+  MakeFolders(Path);
+  return Path;
+}
+
+std::string Described(const TCaseReport& R) {
+  return R.Name + ", " + std::to_string(R.A) + ", " +
+         std::to_string(static_cast<double>(R.FileSize)) + ", " + std::to_string(R.B) + ", " +
+         std::to_string(R.FilesDone) + ", " + std::to_string(R.Status);
+}
+
 }  // namespace
 
 int32_t OverallNow(TCaseHost& Host) {
@@ -197,4 +230,93 @@ void RunBatchCase(const TBatchCase& Case, TCaseHost& Host) {
   }
   Scene.ExpectFilesReleased();
   EXPECT_TRUE(Scene.ReleaseHeld()) << "the held file is left held by the DLL";
+}
+
+void RunWideCase(const TWideCase& Case, TCaseHost& Host) {
+  StartSeriesAt(Host, 0);
+  const TWideText Folder = WideScratchFolder("case-" + CaseName(Case.Label));
+  const TWideText Deep =
+      Case.DeepLength == 0 ? TWideText() : FolderOfLength(Folder, Case.DeepLength);
+  auto Path = [&](TWideText Text) {
+    Text = Replaced(std::move(Text), u"{folder}", Folder);
+    return Replaced(std::move(Text), u"{deep}", Deep);
+  };
+  for (const auto& [Name, Bytes] : Case.Files) PutFile(Path(Name), Bytes);
+  const TAnswerScene Scene{ToUtf8(Folder), {}};
+  for (std::size_t I = 0; I < Case.Calls.size(); ++I) {
+    const TWideCall& Call = Case.Calls[I];
+    SCOPED_TRACE("call " + std::to_string(I + 1));
+    for (const auto& [Name, Bytes] : Call.Before) PutFile(Path(Name), Bytes);
+    for (const TWideText& Name : Call.FoldersBefore) MakeFolders(Path(Name));
+    TCaseCallback Callback;
+    Callback.Present = Call.Callback;
+    if (Call.Answer) {
+      const TSceneAnswer Answer = Call.Answer;
+      Callback.Answer = [Answer, Scene](const TCaseReport& Report, std::size_t Number) {
+        return Answer(Report, Number, Scene);
+      };
+    }
+    const TWideText File = Path(Call.File);
+    std::vector<TCaseReport> Reports;
+    int32_t Result = 0;
+    switch (Call.Export) {
+      case TWideExport::GetFileHashW: {
+        const char* Hash = "unset";
+        Result = Host.GetFileHashW(File.c_str(), &Hash, Call.HashType, Callback, Reports);
+        ASSERT_NE(Hash, nullptr);
+        if (Call.Result != kResultOk) {
+          EXPECT_STREQ(Hash, "");
+        } else if (!Call.Hash.empty()) {
+          EXPECT_EQ(std::string(Hash), Call.Hash);
+        } else {
+          EXPECT_TRUE(IsDigestText(Hash, Call.HashType)) << Hash;
+        }
+        break;
+      }
+      case TWideExport::CheckFileHashW:
+        Result = Host.CheckFileHashW(File.c_str(), Call.Expected.c_str(), Call.Weight, Callback,
+                                     Reports, Call.HashType);
+        break;
+      case TWideExport::CheckHashesFromFileW:
+        Result = Host.CheckHashesFromFileW(File.c_str(), Path(Call.Base).c_str(), Callback, Reports,
+                                           Call.WriteLog);
+        break;
+      case TWideExport::CheckFileHash:
+        // The 8-bit export takes the path in the ANSI code page: ASCII here.
+        Result = Host.CheckFileHash(ToUtf8(File).c_str(), ToUtf8(Call.Expected).c_str(),
+                                    Call.Weight, Callback, Reports, Call.HashType);
+        break;
+    }
+    EXPECT_EQ(Result, Call.Result);
+    if (Call.ReportsCounted) {
+      EXPECT_EQ(Reports.size(), Call.ReportCount);
+    } else {
+      std::vector<std::string> Got, Want;
+      for (const TCaseReport& R : Reports) Got.push_back(Described(R));
+      for (const TCaseReport& R : Call.Reports) Want.push_back(Described(R));
+      EXPECT_THAT(Got, ::testing::ElementsAreArray(Want));
+    }
+    const TWideText Log = File.substr(0, File.rfind(u'\\') + 1) + u"Hashes.log";
+    switch (Call.Log) {
+      case TLogExpect::Unchecked:
+        break;
+      case TLogExpect::Lines: {
+        std::vector<std::string> Want;
+        for (const std::string& Line : Call.LogLines) {
+          Want.push_back(ToUtf8(Path(FromUtf8(Line))));
+        }
+        EXPECT_THAT(WideLogLines(Log), ::testing::ElementsAreArray(Want));
+        break;
+      }
+      case TLogExpect::Absent:
+        EXPECT_FALSE(FileThere(Log)) << "a log was written";
+        break;
+      case TLogExpect::Kept:
+        EXPECT_EQ(GetFile(Log), kEarlierLog);
+        break;
+      case TLogExpect::Replaced:
+        EXPECT_NE(GetFile(Log), kEarlierLog);
+        break;
+    }
+  }
 }

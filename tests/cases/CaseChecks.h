@@ -7,6 +7,7 @@
 void RunGetFileHashCase(const TGetCase& Case, TCaseHost& Host);
 void RunCheckFileHashCase(const TCheckCase& Case, TCaseHost& Host);
 void RunBatchCase(const TBatchCase& Case, TCaseHost& Host);
+void RunWideCase(const TWideCase& Case, TCaseHost& Host);
 
 // P as the library holds it, read from the report of an empty file with
 // weight 0, which leaves it where it was.

@@ -12,6 +12,7 @@
 
 #include "CaseHost.h"
 #include "CaseScene.h"
+#include "WideFiles.h"
 
 // What a case's answer function may touch while the DLL waits for it.
 struct TAnswerScene {
@@ -135,12 +136,70 @@ std::string LogFileLine(const std::string& Path, const std::string& Expected,
 std::string LogSummaryLine(int Total, int Processed, int Ok, int Missing, int Bad);
 inline constexpr char kLogInterrupted[] = ":  Check of files has been interrupted!";
 
+// --- The wide exports: steps of calls on files named in every alphabet.
+
+enum class TWideExport {
+  GetFileHashW,
+  CheckFileHashW,
+  CheckHashesFromFileW,
+  CheckFileHash,  // the 8-bit export in the same series (its path in ASCII)
+};
+
+// What a call expects of Hashes.log beside its list: its lines, no log,
+// the earlier log (kEarlierLog) kept, or replaced.
+enum class TLogExpect { Unchecked, Lines, Absent, Kept, Replaced };
+inline constexpr char kEarlierLog[] = "an earlier log\r\n";
+
+// In every path and log line, "{folder}" stands for the case's scratch
+// folder and "{deep}" for a folder below it whose full path is DeepLength
+// characters long.
+struct TWideCall {
+  TWideExport Export;
+  // The file, or the batch's list; an empty text is the empty path.
+  TWideText File;
+  TWideText Base;  // the batch's base folder
+  TWideText Expected;
+  long double Weight = 100;
+  int32_t HashType = 1;
+  bool Callback = true;  // false: the script passes nil
+  TSceneAnswer Answer;
+  uint32_t WriteLog = 1;
+  int32_t Result;
+  std::string Hash;                  // GetFileHashW's digest text; empty: not looked at
+  std::vector<TCaseReport> Reports;  // names in UTF-8
+  // Reports' number only, where ReportsCounted: their figures are not looked at.
+  bool ReportsCounted = false;
+  std::size_t ReportCount = 0;
+  TLogExpect Log = TLogExpect::Unchecked;
+  std::vector<std::string> LogLines;  // UTF-8, each from just behind its time stamp
+  // Written before the call (files and the folders they need), and folders
+  // made before it.
+  std::vector<std::pair<TWideText, std::string>> Before;
+  std::vector<TWideText> FoldersBefore;
+};
+
+struct TWideCase {
+  std::string Label;
+  std::vector<std::pair<TWideText, std::string>> Files;
+  std::vector<TWideCall> Calls;
+  std::size_t DeepLength = 0;
+};
+const std::vector<TWideCase>& WideCases();
+inline void PrintTo(const TWideCase& Case, std::ostream* Out) { *Out << Case.Label; }
+
 // Digest texts the tables share.
 inline constexpr char kEmptyMd5[] = "D41D8CD98F00B204E9800998ECF8427E";
 inline constexpr char kAbcSha1[] = "A9993E364706816ABA3E25717850C26C9CD0D89D";
 inline constexpr char kAMd5[] = "0CC175B9C0F1B6A831C399E269772661";
 inline constexpr char kAbcMd5[] = "900150983CD24FB0D6963F7D28E17F72";
 inline constexpr char kBMd5[] = "92EB5FFEE6AE2FEC3AD71C777531578F";
+inline constexpr char kAbcSha256[] =
+    "BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD";
+inline constexpr char16_t kAbcSha256W[] =
+    u"BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD";
+// The three bytes abd.
+inline constexpr char kAbdSha256[] =
+    "A52D159F262B2C6DDB724A61840BEFC36EB30C88877A4030B65CBE86298449C9";
 // 131072 and 300000 zero bytes.
 inline constexpr char kZeros131072Md5[] = "0DFBE8AA4C20B52E1B8BF3CB6CBDF193";
 inline constexpr char kZeros300000Md5[] = "4A21DE7A58FB8ECB9A1B1F08A3068269";

@@ -9,8 +9,7 @@
 #include <vector>
 
 #include "DllHarness.h"
-
-using TWideText = std::u16string;
+#include "WideFiles.h"
 
 // A callback report as a script sees it. NameIsHostString is false when the
 // text did not carry the header of a constant host string (code page 1200,
@@ -36,19 +35,6 @@ struct TWideRecorder {
   void* ListCode() const;
 };
 
-// Text in the forms the tests need.
-std::wstring AsWide(const TWideText& Text);
-TWideText FromUtf8(std::string_view Utf8);
-std::string ToUtf8(const TWideText& Text);
-
-// Files and folders by UTF-16 path (any length: the extended form is used
-// underneath). A fresh folder below the harness's scratch folder.
-TWideText WideScratchFolder(const std::string& Name);
-void MakeFolders(const TWideText& Path);
-void PutFile(const TWideText& Path, std::string_view Bytes);
-std::string GetFile(const TWideText& Path);
-bool FileThere(const TWideText& Path);
-
 // The exports, loaded from the DLL.
 int32_t GetFileHashW(const TWideText& FileName, const char** Hash, int32_t HashType,
                      TWideRecorder* Recorder);
@@ -61,7 +47,3 @@ void CheckHashesFromFileA(const std::string& List, const std::string& Base, TWid
                           bool WriteLog);
 int32_t CheckFileHashA(const std::string& FileName, const std::string& Expected, long double Weight,
                        TWideRecorder& Recorder, int32_t HashType);
-
-// The lines of a UTF-8 log with its mark, without the time stamps (each
-// line from its ":"); a mark missing or text after the last CR LF fails.
-std::vector<std::string> WideLogLines(const TWideText& LogPath);

@@ -1,0 +1,366 @@
+// The wide exports: names in every alphabet in folders and files, the
+// reports of every read and every early end, blanks around the expected
+// digest and one series with the 8-bit export, full paths of 300 and 1000
+// characters, the list formats of the common tools in every encoding, what
+// is not intact, and the batch's result codes.
+#include <string>
+
+#include "CaseTables.h"
+#include "ReadSize.h"
+#include "ResultCodes.h"
+
+namespace {
+
+// One name per alphabet the library must keep: Cyrillic, Polish, Greek,
+// CJK, and an emoji (a surrogate pair, outside the BMP).
+const TWideText kCyrillic = u"справка.html";
+const TWideText kPolish = u"Przeglądarka Łódź";
+const TWideText kGreek = u"Ελληνικά αρχεία";
+const TWideText kCjk = u"中文フォルダ";
+const TWideText kEmoji = u"😀 smile.txt";
+
+const TWideText kFolder = u"{folder}";
+
+TCaseReport CheckReport(const TWideText& Name, int32_t Overall, long double Size, int32_t File) {
+  TCaseReport Report;
+  Report.Name = ToUtf8(Name);
+  Report.A = Overall;
+  Report.FileSize = Size;
+  Report.B = File;
+  return Report;
+}
+
+TCaseReport ListReport(const TWideText& Name, int32_t File, long double Size, int32_t Total,
+                       int32_t Done, int32_t Status) {
+  TCaseReport Report;
+  Report.Name = ToUtf8(Name);
+  Report.A = File;
+  Report.FileSize = Size;
+  Report.B = Total;
+  Report.FilesDone = Done;
+  Report.Status = Status;
+  return Report;
+}
+
+std::string Lower(std::string Text) {
+  for (char& C : Text) C = static_cast<char>(std::tolower(static_cast<unsigned char>(C)));
+  return Text;
+}
+
+std::string FileLineW(const TWideText& Path, const std::string& Expected,
+                      const std::string& Calculated, const std::string& Status) {
+  return LogFileLine(ToUtf8(Path), Expected, Calculated, Status);
+}
+
+TWideCall Get(TWideText File, int32_t HashType, int32_t Result) {
+  TWideCall Call{TWideExport::GetFileHashW, std::move(File)};
+  Call.HashType = HashType;
+  Call.Result = Result;
+  return Call;
+}
+
+TWideCall Check(TWideText File, TWideText Expected, long double Weight, int32_t HashType,
+                int32_t Result) {
+  TWideCall Call{TWideExport::CheckFileHashW, std::move(File)};
+  Call.Expected = std::move(Expected);
+  Call.Weight = Weight;
+  Call.HashType = HashType;
+  Call.Result = Result;
+  return Call;
+}
+
+TWideCall Batch(TWideText List, TWideText Base, int32_t Result) {
+  TWideCall Call{TWideExport::CheckHashesFromFileW, std::move(List)};
+  Call.Base = std::move(Base);
+  Call.Result = Result;
+  return Call;
+}
+
+void AddAlphabets(std::vector<TWideCase>& Cases) {
+  const std::pair<const char*, TWideText> Folders[] = {
+      {"Polish", kPolish}, {"Greek", kGreek}, {"CJK", kCjk}, {"Cyrillic", kCyrillic}};
+  const std::pair<const char*, TWideText> Names[] = {
+      {"Cyrillic", kCyrillic}, {"emoji", kEmoji}, {"Polish capitals", u"ŁUKASZ.txt"}};
+  for (const auto& [FolderLabel, Folder] : Folders) {
+    for (const auto& [NameLabel, Name] : Names) {
+      const TWideText Path = kFolder + u"\\" + Folder + u"\\" + Name;
+      TWideCall Digest = Get(Path, 1, kResultOk);
+      Digest.Hash = kAbcMd5;
+      Digest.Reports = {CheckReport(Name, 1000, 3, 1000)};
+      TWideCall Verify = Check(Path, FromUtf8(kAbcMd5), 100, 1, kResultOk);
+      Verify.Reports = {CheckReport(Name, 1000, 3, 1000)};
+      Cases.push_back({std::string("every alphabet ") + NameLabel + " in " + FolderLabel,
+                       {{Path, "abc"}},
+                       {Digest, Verify}});
+    }
+  }
+}
+
+void AddGetFileHashW(std::vector<TWideCase>& Cases) {
+  const TWideText Name = kGreek + u".bin";
+  const TWideText Path = kFolder + u"\\" + Name;
+  const long double Size = 4 * kReadSize;
+  TWideCall Each = Get(Path, 8, kResultOk);
+  Each.Reports = {CheckReport(Name, 250, Size, 250), CheckReport(Name, 500, Size, 500),
+                  CheckReport(Name, 750, Size, 750), CheckReport(Name, 1000, Size, 1000),
+                  CheckReport(Name, 1000, Size, 1000)};
+  // Stop at 50 %: the closing report follows, Hash stays empty.
+  TWideCall Half = Get(Path, 8, kResultCancelled);
+  Half.Answer = [](const TCaseReport& R, std::size_t, const TAnswerScene&) { return R.B < 500; };
+  Half.Reports = {CheckReport(Name, 250, Size, 250), CheckReport(Name, 500, Size, 500),
+                  CheckReport(Name, 1000, 0, 1000)};
+  // No callback: no reports, the digest all the same.
+  TWideCall Nil = Get(Path, 8, kResultOk);
+  Nil.Callback = false;
+  Cases.push_back({"GetFileHashW reports each read and stops at half",
+                   {{Path, std::string(4 * kReadSize, 'x')}},
+                   {Each, Half, Nil}});
+
+  const struct {
+    const char* Label;
+    TWideText Name;
+    int32_t HashType;
+    int32_t Result;
+  } Ends[] = {{"a refused type", kCyrillic, 3, kResultBadHashType},
+              {"a missing file", u"missing " + kEmoji, 1, kResultMissing},
+              {"the empty path", u"", 1, kResultMissing}};
+  for (const auto& End : Ends) {
+    TWideCall Call =
+        Get(End.Name.empty() ? TWideText() : kFolder + u"\\" + End.Name, End.HashType, End.Result);
+    Call.Answer = AlwaysStop();
+    Call.Reports = {CheckReport(End.Name, 1000, 0, 1000)};
+    Cases.push_back({std::string("GetFileHashW closes with a report at ") + End.Label,
+                     {{kFolder + u"\\" + kCyrillic, "abc"}},
+                     {Call}});
+  }
+}
+
+void AddCheckFileHashW(std::vector<TWideCase>& Cases) {
+  const TWideText Path = kFolder + u"\\" + kPolish + u".txt";
+  const TWideText Md5 = FromUtf8(kAbcMd5);
+  const struct {
+    const char* Label;
+    TWideText Expected;
+    int32_t Result;
+  } Forms[] = {
+      {"as it is", Md5, kResultOk},
+      {"blanks and line breaks around", u" \t" + Md5 + u"\r\n", kResultOk},
+      {"lower case and a line break", FromUtf8(Lower(kAbcMd5)) + u"\n", kResultOk},
+      {"a word behind", u"\r\n\t " + Md5 + u" x", kResultMismatch},
+      {"one digit short", Md5.substr(1), kResultMismatch},
+      {"empty", u"", kResultMismatch},
+  };
+  for (const auto& Form : Forms) {
+    TWideCall Call = Check(Path, Form.Expected, 100, 1, Form.Result);
+    Call.Reports = {CheckReport(kPolish + u".txt", 1000, 3, 1000)};
+    Cases.push_back(
+        {std::string("CheckFileHashW expected digest ") + Form.Label, {{Path, "abc"}}, {Call}});
+  }
+
+  // One series across both exports: 40 % through CheckFileHash, 60 %
+  // through CheckFileHashW, which ends it at 1000 and so starts the next
+  // from 0; the last call ends that one too.
+  TWideCall First{TWideExport::CheckFileHash, kFolder + u"\\abc.txt"};
+  First.Expected = Md5;
+  First.Weight = 40;
+  First.Result = kResultOk;
+  First.Reports = {CheckReport(u"abc.txt", 400, 3, 1000)};
+  TWideCall Second = Check(Path, Md5, 60, 1, kResultOk);
+  Second.Reports = {CheckReport(kPolish + u".txt", 1000, 3, 1000)};
+  TWideCall Third = Check(Path, Md5, 10, 1, kResultOk);
+  Third.Reports = {CheckReport(kPolish + u".txt", 100, 3, 1000)};
+  TWideCall Last = Check(Path, Md5, 90, 1, kResultOk);
+  Last.Reports = {CheckReport(kPolish + u".txt", 1000, 3, 1000)};
+  Cases.push_back({"CheckFileHashW shares the series with CheckFileHash",
+                   {{Path, "abc"}, {kFolder + u"\\abc.txt", "abc"}},
+                   {First, Second, Third, Last}});
+}
+
+void AddLongPaths(std::vector<TWideCase>& Cases) {
+  for (std::size_t Length : {300u, 1000u}) {
+    const TWideText Path = u"{deep}\\" + kCyrillic;
+    TWideCall Digest = Get(Path, 4, kResultOk);
+    Digest.Callback = false;
+    Digest.Hash = kAbcSha256;
+    TWideCall Verify = Check(Path, kAbcSha256W, 100, 4, kResultOk);
+    Verify.Reports = {CheckReport(kCyrillic, 1000, 3, 1000)};
+    // The list, its log and the base folder all that deep.
+    TWideCall List = Batch(u"{deep}\\files.sha256", u"{deep}", 0);
+    List.Reports = {ListReport(kCyrillic, 1000, 3, 1, 0, kStatusChecking),
+                    ListReport(kCyrillic, 1000, 3, 1, 1, kResultOk)};
+    List.Log = TLogExpect::Lines;
+    List.LogLines = {FileLineW(Path, kAbcSha256, kAbcSha256, "Hash OK"),
+                     LogSummaryLine(1, 1, 1, 0, 0)};
+    TWideCase Case{
+        "full paths of " + std::to_string(Length) + " characters",
+        {{Path, "abc"}, {u"{deep}\\files.sha256", ToUtf8(kAbcSha256W + (u" *" + kCyrillic))}},
+        {Digest, Verify, List}};
+    // The folder's length, so that the file's full path is Length long.
+    Case.DeepLength = Length - 1 - kCyrillic.size();
+    Cases.push_back(Case);
+  }
+}
+
+// A folder as a setup installs it, with a list of every line format.
+void AddListFormats(std::vector<TWideCase>& Cases) {
+  const TWideText App = kFolder + u"\\" + kPolish;
+  const std::vector<TWideText> Paths = {kCyrillic, kPolish + u"\\" + kEmoji,
+                                        kGreek + u"\\" + kCjk + u"\\a.txt",
+                                        u"locales\\fr\\help.html", u"back\\slash\\x.txt"};
+  const TWideText Sha(kAbcSha256W);
+  TWideText Text = u"# made by sha256sum and friends\r\n";
+  Text += Sha + u" *" + Paths[0] + u"\r\n";                                  // the library's own
+  Text += Sha + u"  " + kPolish + u"/" + kEmoji + u"\n";                     // GNU, '/'
+  Text += u"SHA256 (" + kGreek + u"/" + kCjk + u"/a.txt) = " + Sha + u"\n";  // BSD
+  Text += FromUtf8(Lower(kAbcSha256)) + u" *locales\\fr\\help.html\r\n";     // lower case
+  Text += u"\\" + Sha + u"  back\\\\slash\\\\x.txt\n";                       // GNU escaped
+  std::string Utf16 = "\xFF\xFE";
+  for (char16_t C : Text) Utf16 += {static_cast<char>(C & 0xFF), static_cast<char>(C >> 8)};
+  const struct {
+    const char* Label;
+    TWideText ListName;
+    std::string Bytes;
+  } Lists[] = {
+      {"UTF-8 with its mark", u"files.sha256", "\xEF\xBB\xBF" + ToUtf8(Text)},
+      {"UTF-8 without a mark", u"SHA256SUMS", ToUtf8(Text)},
+      {"UTF-16", u"payload.sha256sum", Utf16},
+  };
+  for (const auto& List : Lists) {
+    TWideCase Case{std::string("list formats ") + List.Label};
+    for (const TWideText& Path : Paths) Case.Files.push_back({App + u"\\" + Path, "abc"});
+    Case.Files.push_back({App + u"\\" + List.ListName, List.Bytes});
+    TWideCall Call = Batch(App + u"\\" + List.ListName, App, 0);
+    const int32_t Total = static_cast<int32_t>(Paths.size());
+    for (int32_t K = 0; K < Total; ++K) {
+      Call.Reports.push_back(ListReport(Paths[K], 1000, 3, Total, K, kStatusChecking));
+      Call.Reports.push_back(ListReport(Paths[K], 1000, 3, Total, K + 1, kResultOk));
+      Call.LogLines.push_back(FileLineW(
+          App + u"\\" + Paths[K], K == 3 ? Lower(kAbcSha256) : kAbcSha256, kAbcSha256, "Hash OK"));
+    }
+    Call.Log = TLogExpect::Lines;
+    Call.LogLines.push_back(LogSummaryLine(5, 5, 5, 0, 0));
+    Case.Calls = {Call};
+    Cases.push_back(Case);
+  }
+}
+
+void AddNotIntact(std::vector<TWideCase>& Cases) {
+  const TWideText Base = kFolder + u"\\" + kCjk;
+  const TWideText Sha(kAbcSha256W);
+  const TWideText Unknown = u"this is no line of a list";
+  TWideCall Call = Batch(Base + u"\\list.sha256", Base + u"\\", 3);
+  Call.Reports = {ListReport(u"ok.txt", 1000, 3, 4, 0, kStatusChecking),
+                  ListReport(u"ok.txt", 1000, 3, 4, 1, kResultOk),
+                  ListReport(kCyrillic, 1000, 3, 4, 1, kStatusChecking),
+                  ListReport(kCyrillic, 1000, 3, 4, 2, kResultMismatch),
+                  ListReport(u"gone " + kEmoji, 0, 0, 4, 2, kStatusChecking),
+                  ListReport(u"gone " + kEmoji, 0, 0, 4, 3, kResultMissing),
+                  ListReport(Unknown, 0, 0, 4, 3, kStatusChecking),
+                  ListReport(Unknown, 0, 0, 4, 4, kResultMissing)};
+  Call.Log = TLogExpect::Lines;
+  Call.LogLines = {FileLineW(Base + u"\\ok.txt", kAbcSha256, kAbcSha256, "Hash OK"),
+                   FileLineW(Base + u"\\" + kCyrillic, kAbcSha256, kAbdSha256, "Bad File Hash"),
+                   FileLineW(Base + u"\\gone " + kEmoji, kAbcSha256, "Null", "File Not Found"),
+                   FileLineW(Base + u"\\" + Unknown, "", "Null", "File Not Found"),
+                   LogSummaryLine(4, 4, 1, 2, 1)};
+  Cases.push_back(
+      {"CheckHashesFromFileW counts what is not intact and reports unknown lines",
+       {{Base + u"\\ok.txt", "abc"},
+        {Base + u"\\" + kCyrillic, "abd"},
+        {Base + u"\\list.sha256", ToUtf8(Sha + u"  ok.txt\n" + Sha + u"  " + kCyrillic + u"\n" +
+                                         Sha + u"  gone " + kEmoji + u"\n" + Unknown + u"\n")}},
+       {Call}});
+}
+
+void AddResultCodes(std::vector<TWideCase>& Cases) {
+  const TWideText Base = kFolder + u"\\" + kGreek;
+  const std::string Entry = ToUtf8(kAbcSha256W + TWideText(u"  a.txt\n"));
+  const struct {
+    const char* Label;
+    TWideText ListName;
+    std::string Bytes;  // "(none)": no list at all
+    int32_t Result;
+    std::size_t Reports;
+    bool LogWritten;
+  } Lists[] = {
+      {"intact", u"l.sha256", Entry, 0, 2, true},
+      {"no list", u"none.sha256", "(none)", kBatchListUnreadable, 0, false},
+      {"invalid UTF-8", u"l.sha256", Entry + "\xC3(\n", kBatchListUnreadable, 0, false},
+      {"a NUL inside", u"l.sha256", Entry + std::string(1, '\0') + Entry, kBatchListUnreadable, 0,
+       false},
+      {"comments only", u"l.sha256", "# nothing\n; here\n\n", kBatchNoEntries, 0, true},
+      {"no list type", u"files.sha256.txt", Entry, kBatchNoEntries, 0, true},
+  };
+  for (const auto& List : Lists) {
+    TWideCase Case{std::string("CheckHashesFromFileW result of ") + List.Label,
+                   {{Base + u"\\a.txt", "abc"}, {Base + u"\\Hashes.log", kEarlierLog}}};
+    if (List.Bytes != "(none)") Case.Files.push_back({Base + u"\\" + List.ListName, List.Bytes});
+    TWideCall Call = Batch(Base + u"\\" + List.ListName, Base, List.Result);
+    Call.ReportsCounted = true;
+    Call.ReportCount = List.Reports;
+    Call.Log = List.LogWritten ? TLogExpect::Replaced : TLogExpect::Kept;
+    Case.Calls = {Call};
+    Cases.push_back(Case);
+  }
+
+  // Stopped: -1, the log with its interruption line.
+  {
+    TWideCall Stopped = Batch(Base + u"\\l.sha256", Base, kBatchStopped);
+    Stopped.Answer = StopAtReport(1);
+    Stopped.ReportsCounted = true;
+    Stopped.ReportCount = 2;
+    Stopped.Log = TLogExpect::Lines;
+    Stopped.LogLines = {kLogInterrupted, LogSummaryLine(2, 0, 0, 0, 0)};
+    Cases.push_back({"CheckHashesFromFileW result of a stop",
+                     {{Base + u"\\a.txt", "abc"}, {Base + u"\\l.sha256", Entry + Entry}},
+                     {Stopped}});
+  }
+  // The log cannot be written (a folder is in its place): -7 after every
+  // report. Without the log the same list is intact.
+  {
+    TWideCall Blocked = Batch(Base + u"\\l.sha256", Base, kBatchLogNotWritten);
+    Blocked.FoldersBefore = {Base + u"\\Hashes.log"};
+    Blocked.ReportsCounted = true;
+    Blocked.ReportCount = 4;
+    TWideCall NoLog = Batch(Base + u"\\l.sha256", Base, 0);
+    NoLog.WriteLog = 0;
+    NoLog.ReportsCounted = true;
+    NoLog.ReportCount = 4;
+    Cases.push_back({"CheckHashesFromFileW result of a log that cannot be written",
+                     {{Base + u"\\a.txt", "abc"}, {Base + u"\\l.sha256", Entry + Entry}},
+                     {Blocked, NoLog}});
+  }
+  // No callback (a null code pointer): no reports, the same result.
+  {
+    TWideCall Intact = Batch(Base + u"\\l.sha256", Base, 0);
+    Intact.Callback = false;
+    Intact.WriteLog = 0;
+    Intact.ReportsCounted = true;
+    TWideCall OneGone = Intact;
+    OneGone.Result = 1;
+    OneGone.Before = {
+        {Base + u"\\l.sha256", Entry + ToUtf8(kAbcSha256W + TWideText(u"  gone.txt\n"))}};
+    Cases.push_back({"CheckHashesFromFileW result without a callback",
+                     {{Base + u"\\a.txt", "abc"}, {Base + u"\\l.sha256", Entry}},
+                     {Intact, OneGone}});
+  }
+}
+
+std::vector<TWideCase> MakeCases() {
+  std::vector<TWideCase> Cases;
+  AddAlphabets(Cases);
+  AddGetFileHashW(Cases);
+  AddCheckFileHashW(Cases);
+  AddLongPaths(Cases);
+  AddListFormats(Cases);
+  AddNotIntact(Cases);
+  AddResultCodes(Cases);
+  return Cases;
+}
+
+}  // namespace
+
+const std::vector<TWideCase>& WideCases() {
+  static const std::vector<TWideCase> Cases = MakeCases();
+  return Cases;
+}
