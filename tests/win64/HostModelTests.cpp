@@ -80,13 +80,13 @@ class HostModel : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(ModelDll(), nullptr) << "Quorvik64.dll did not load";
-    Folder = ModelScratch(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Folder = ScratchFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
     Empty = Folder + "\\empty.bin";
     Abc = Folder + "\\abc.txt";
     Big = Folder + "\\big.bin";
-    WriteModelFile(Empty, "");
-    WriteModelFile(Abc, "abc");
-    WriteModelFile(Big, Pattern(307200));
+    WriteFileText(Empty, "");
+    WriteFileText(Abc, "abc");
+    WriteFileText(Big, Pattern(307200));
     EndSeries(Empty);
   }
 
@@ -96,7 +96,7 @@ class HostModel : public ::testing::Test {
 TEST_F(HostModel, LoadingKeepsTheHostsFloatingPointSettings) {
   // A copy of its own, so that this load runs the DLL's initialisation.
   const std::string Copy = Folder + "\\QuorvikCopy.dll";
-  WriteModelFile(Copy, ReadModelFile(ModelDllPath()));
+  WriteFileText(Copy, ReadFileText(ModelDllPath()));
   uint32_t Before = kHostMxcsr, After = 0;
   uint16_t ControlBefore = kHostControlWord, ControlAfter = 0;
   uint32_t Saved;
@@ -172,14 +172,14 @@ TEST_F(HostModel, OnlyAlOfTheAnswerCounts) {
   EXPECT_EQ(Callback.Reports[1].A, 400);
   EXPECT_EQ(Callback.Reports[1].FileSize, 0);
   EXPECT_EQ(Callback.Reports[1].B, 1000);
-  EXPECT_TRUE(ModelFileReleased(Big));
+  EXPECT_TRUE(OpenableForWriting(Big));
 }
 
 TEST_F(HostModel, ListProgressCallbackGetsTheX64Convention) {
-  WriteModelFile(Folder + "\\list.sha1",
-                 std::string("a9993e364706816aba3e25717850c26c9cd0d89d *abc.txt\r\n") +
-                     "0000000000000000000000000000000000000000 *empty.bin\r\n" +
-                     "0000000000000000000000000000000000000000 *gone.bin\r\n");
+  WriteFileText(Folder + "\\list.sha1",
+                std::string("a9993e364706816aba3e25717850c26c9cd0d89d *abc.txt\r\n") +
+                    "0000000000000000000000000000000000000000 *empty.bin\r\n" +
+                    "0000000000000000000000000000000000000000 *gone.bin\r\n");
   TModelCallback Callback(TModelCallback::TShape::List, TNameKind::Ansi);
   const TModelCall Call = CheckHashesFromFile(Folder + "\\list.sha1", Folder, Callback, true);
   ExpectCleanCall(Call);
@@ -207,7 +207,7 @@ TEST_F(HostModel, ListProgressCallbackGetsTheX64Convention) {
     EXPECT_EQ(Got.Mxcsr, kHostMxcsr) << std::hex << I;
     EXPECT_EQ(Got.EntryRsp % 16, 8u) << I;
   }
-  const std::string Log = ReadModelFile(Folder + "\\Hashes.log");
+  const std::string Log = ReadFileText(Folder + "\\Hashes.log");
   EXPECT_NE(Log.find("Total Files:  3  Files Processed:  3  Ok:  1  Missing:  1  Bad:  1"),
             std::string::npos)
       << Log;
@@ -248,9 +248,9 @@ struct TRaiseCase {
 // host's catcher sees the callback's own exception, the file is released
 // and no handle is left, and the next call works.
 TEST_F(HostModel, AStructuredExceptionFromACallbackReachesTheHostUnchanged) {
-  WriteModelFile(Folder + "\\list.sha1",
-                 std::string("a9993e364706816aba3e25717850c26c9cd0d89d *big.bin\r\n") +
-                     "0000000000000000000000000000000000000000 *gone.bin\r\n");
+  WriteFileText(Folder + "\\list.sha1",
+                std::string("a9993e364706816aba3e25717850c26c9cd0d89d *big.bin\r\n") +
+                    "0000000000000000000000000000000000000000 *gone.bin\r\n");
   const TRaiseCase Cases[] = {
       {"check progress report", false, 1, 0},
       {"check progress report, noncontinuable", false, 0, EXCEPTION_NONCONTINUABLE},
@@ -279,7 +279,7 @@ TEST_F(HostModel, AStructuredExceptionFromACallbackReachesTheHostUnchanged) {
     EXPECT_EQ(static_cast<int>(Callback.Reports.size()), Case.RaiseAt + 1)
         << "no call after the raise";
     EXPECT_EQ(Call.MxcsrAfter, kHostMxcsr) << std::hex;
-    EXPECT_TRUE(ModelFileReleased(Big));
+    EXPECT_TRUE(OpenableForWriting(Big));
     EXPECT_EQ(HandleCount(), Handles);
     const char* Hash = nullptr;
     const TModelCall Next = GetFileHash(Abc, &Hash, kSha1);
@@ -316,7 +316,7 @@ TEST_F(HostModel, WideExportsKeepTheBoundaryToo) {
   EXPECT_EQ(static_cast<int32_t>(Call.Rax), kResultOk);
   EXPECT_EQ(Check.NameDefect, "");
 
-  WriteModelFile(Folder + "\\list.sha1", "a9993e364706816aba3e25717850c26c9cd0d89d *abc.txt\r\n");
+  WriteFileText(Folder + "\\list.sha1", "a9993e364706816aba3e25717850c26c9cd0d89d *abc.txt\r\n");
   const std::u16string List = U16(Folder + "\\list.sha1"), Base = U16(Folder);
   TModelCallback Batch(TModelCallback::TShape::List, TNameKind::HostString);
   Call = CallModel(ModelExport("CheckHashesFromFileW"),

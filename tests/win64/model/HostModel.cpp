@@ -536,83 +536,19 @@ uint8_t QuorvikModelListRecord(TModelCallback* Self, const void* Name, int32_t F
 
 // --- The DLL and the files.
 
-namespace {
-
-std::wstring WideOf(const std::string& Text) {
-  const std::u16string W = Widen(Text.c_str());
-  return std::wstring(W.begin(), W.end());
-}
-
-}  // namespace
-
 std::string ModelDllPath() {
   const char* Override = std::getenv("QUORVIK64_DLL");
   return WindowsPath(Override != nullptr && *Override ? Override : QUORVIK64_DLL_UNIX_PATH);
 }
 
 HMODULE ModelDll() {
-  static HMODULE Module = LoadLibraryW(WideOf(ModelDllPath()).c_str());
+  static HMODULE Module = LoadLibraryW(Wide(ModelDllPath()).c_str());
   return Module;
 }
 
 const void* ModelExport(const char* Name) {
   HMODULE Module = ModelDll();
   return Module == nullptr ? nullptr : reinterpret_cast<const void*>(GetProcAddress(Module, Name));
-}
-
-std::string ModelScratch(const std::string& Name) {
-  const std::string Folder = WindowsPath(QUORVIK64_SCRATCH_UNIX_PATH) + "\\" + Name;
-  CreateDirectoryW(WideOf(WindowsPath(QUORVIK64_SCRATCH_UNIX_PATH)).c_str(), nullptr);
-  // Left over from an earlier run: its files go, so that the folder is new.
-  WIN32_FIND_DATAW Found;
-  const std::wstring Pattern = WideOf(Folder + "\\*");
-  HANDLE Search = FindFirstFileW(Pattern.c_str(), &Found);
-  if (Search != INVALID_HANDLE_VALUE) {
-    do {
-      if (!(Found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        DeleteFileW((WideOf(Folder + "\\") + Found.cFileName).c_str());
-      }
-    } while (FindNextFileW(Search, &Found));
-    FindClose(Search);
-  }
-  CreateDirectoryW(WideOf(Folder).c_str(), nullptr);
-  return Folder;
-}
-
-void WriteModelFile(const std::string& Path, const std::string& Bytes) {
-  HANDLE File = CreateFileW(WideOf(Path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(File, INVALID_HANDLE_VALUE) << Path;
-  DWORD Written = 0;
-  const BOOL Ok = Bytes.empty() || WriteFile(File, Bytes.data(), static_cast<DWORD>(Bytes.size()),
-                                             &Written, nullptr);
-  CloseHandle(File);
-  ASSERT_TRUE(Ok && Written == Bytes.size()) << Path;
-}
-
-std::string ReadModelFile(const std::string& Path) {
-  HANDLE File = CreateFileW(WideOf(Path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (File == INVALID_HANDLE_VALUE) {
-    ADD_FAILURE() << "cannot open " << Path;
-    return {};
-  }
-  std::string Bytes;
-  char Buffer[4096];
-  DWORD Read = 0;
-  while (ReadFile(File, Buffer, sizeof(Buffer), &Read, nullptr) && Read > 0) {
-    Bytes.append(Buffer, Read);
-  }
-  CloseHandle(File);
-  return Bytes;
-}
-
-bool ModelFileReleased(const std::string& Path) {
-  HANDLE File = CreateFileW(WideOf(Path).c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
-                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (File == INVALID_HANDLE_VALUE) return false;
-  CloseHandle(File);
-  return true;
 }
 
 DWORD HandleCount() {

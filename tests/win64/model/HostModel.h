@@ -136,11 +136,5 @@ std::string ModelDllPath();
 HMODULE ModelDll();
 const void* ModelExport(const char* Name);
 
-// Paths and files (WindowsPath from CaseFiles.h).
-// A fresh empty folder below the build's scratch folder (Windows path).
-std::string ModelScratch(const std::string& Name);
-void WriteModelFile(const std::string& Path, const std::string& Bytes);
-std::string ReadModelFile(const std::string& Path);
-// Nothing holds the file open: it opens for writing with no sharing.
-bool ModelFileReleased(const std::string& Path);
+// The process's handles now (files and folders through CaseFiles.h).
 DWORD HandleCount();
