@@ -86,27 +86,38 @@ void ExpectCheckReports(const TCheckCall& Call, const std::vector<TCaseReport>& 
   }
 }
 
-std::string Described(const std::string& Name, int32_t FileProgress, long double Size,
-                      int32_t TotalFiles, int32_t FilesDone, int32_t Status) {
-  return Name + ", " + std::to_string(FileProgress) + ", " +
-         std::to_string(static_cast<double>(Size)) + ", " + std::to_string(TotalFiles) + ", " +
-         std::to_string(FilesDone) + ", " + std::to_string(Status);
+std::string Described(const TCaseReport& R) {
+  return R.Name + ", " + std::to_string(R.A) + ", " +
+         std::to_string(static_cast<double>(R.FileSize)) + ", " + std::to_string(R.B) + ", " +
+         std::to_string(R.FilesDone) + ", " + std::to_string(R.Status);
 }
 
-void ExpectListReports(const std::vector<TListFigures>& Expected,
-                       const std::vector<TCaseReport>& Reports) {
+// Every report as one line, so that a difference shows the whole sequence;
+// and the sizes exactly, beyond what a line shows.
+void ExpectReports(const std::vector<TCaseReport>& Reports,
+                   const std::vector<TCaseReport>& Expected) {
   std::vector<std::string> Got, Want;
-  for (const TCaseReport& R : Reports) {
-    Got.push_back(Described(R.Name, R.A, R.FileSize, R.B, R.FilesDone, R.Status));
-  }
-  for (const TListFigures& R : Expected) {
-    Want.push_back(Described(R.Name, R.FileProgress, R.Size, R.TotalFiles, R.FilesDone, R.Status));
-  }
+  for (const TCaseReport& R : Reports) Got.push_back(Described(R));
+  for (const TCaseReport& R : Expected) Want.push_back(Described(R));
   EXPECT_THAT(Got, ::testing::ElementsAreArray(Want));
-  // The sizes exactly, beyond what the text shows.
   for (std::size_t I = 0; I < std::min(Reports.size(), Expected.size()); ++I) {
-    EXPECT_EQ(Reports[I].FileSize, Expected[I].Size) << "report " << I + 1;
+    EXPECT_EQ(Reports[I].FileSize, Expected[I].FileSize) << "report " << I + 1;
   }
+}
+
+std::vector<TCaseReport> AsReports(const std::vector<TListFigures>& Figures) {
+  std::vector<TCaseReport> Reports;
+  for (const TListFigures& F : Figures) {
+    TCaseReport Report;
+    Report.Name = F.Name;
+    Report.A = F.FileProgress;
+    Report.FileSize = F.Size;
+    Report.B = F.TotalFiles;
+    Report.FilesDone = F.FilesDone;
+    Report.Status = F.Status;
+    Reports.push_back(Report);
+  }
+  return Reports;
 }
 
 // The log's lines without their time stamps, "{base}" of the rows made
@@ -146,12 +157,6 @@ TWideText FolderOfLength(const TWideText& Base, std::size_t Length) {
   }
   MakeFolders(Path);
   return Path;
-}
-
-std::string Described(const TCaseReport& R) {
-  return R.Name + ", " + std::to_string(R.A) + ", " +
-         std::to_string(static_cast<double>(R.FileSize)) + ", " + std::to_string(R.B) + ", " +
-         std::to_string(R.FilesDone) + ", " + std::to_string(R.Status);
 }
 
 }  // namespace
@@ -221,7 +226,7 @@ void RunBatchCase(const TBatchCase& Case, TCaseHost& Host) {
   std::vector<TCaseReport> Reports;
   Host.CheckHashesFromFile(List.c_str(), Base.c_str(), Bound(Case.Answer, Scene), Reports,
                            Case.WriteLog);
-  ExpectListReports(Case.Reports, Reports);
+  ExpectReports(Reports, AsReports(Case.Reports));
   if (Case.LogWritten) {
     ExpectLog(Log, Case.Log, Scene.Folder());
   } else {
@@ -291,10 +296,7 @@ void RunWideCase(const TWideCase& Case, TCaseHost& Host) {
     if (Call.ReportsCounted) {
       EXPECT_EQ(Reports.size(), Call.ReportCount);
     } else {
-      std::vector<std::string> Got, Want;
-      for (const TCaseReport& R : Reports) Got.push_back(Described(R));
-      for (const TCaseReport& R : Call.Reports) Want.push_back(Described(R));
-      EXPECT_THAT(Got, ::testing::ElementsAreArray(Want));
+      ExpectReports(Reports, Call.Reports);
     }
     const TWideText Log = File.substr(0, File.rfind(u'\\') + 1) + u"Hashes.log";
     switch (Call.Log) {
