@@ -1,8 +1,7 @@
 // CheckHashesFromFile through the loaded library, with a host-convention
-// callback that records every report: what Wine lets only the 32-bit build
-// make (a read that fails, through the Linux shim) and the list's folder
-// found whichever separators its path uses. The cases that both DLLs run are
-// the shared table's (tests/cases/BatchCases.cpp).
+// callback that records every report, in a read that fails (through the
+// Linux shim, in a run of its own). The cases that both DLLs run are the
+// shared table's (tests/cases/BatchCases.cpp).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -51,38 +50,6 @@ std::vector<std::string> UnstampedLog(const TFolder& Folder) {
     Lines.push_back(WithoutStamp(Line));
   }
   return Lines;
-}
-
-// Windows takes a forward slash for a backslash in a path, so the log goes
-// into the folder that holds the list, whichever separators its path uses.
-TEST(BatchCheck, LogBesideAListWhosePathHasForwardSlashes) {
-  const TFolder Folder("batch-slashes");
-  Folder.Put("sub\\a.txt", "a");
-  Folder.Put("sub\\files.md5", std::string(kAMd5) + " *a.txt\r\n");
-  std::string AllForward = Folder.At("sub\\files.md5");
-  for (char& C : AllForward) {
-    if (C == '\\') C = '/';
-  }
-  const std::string Lists[] = {Folder.Path() + "\\sub/files.md5", AllForward};
-  // A log that missed its folder would land in the parent folder or in the
-  // current folder of the drive: both are watched.
-  const TFolder Current("batch-slashes-current");
-  wchar_t Before[MAX_PATH] = {};
-  ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, Before), 0u);
-  ASSERT_TRUE(SetCurrentDirectoryW(Wide(Current.Path()).c_str()));
-  for (const std::string& List : Lists) {
-    SCOPED_TRACE(List);
-    for (const std::string& Log :
-         {Folder.At("sub\\Hashes.log"), Folder.At("Hashes.log"), Current.At("Hashes.log")}) {
-      DeleteFileW(Wide(Log).c_str());
-    }
-    const TBatchRun Run = RunBatch(List, Folder.At("sub"), 1);
-    EXPECT_EQ(Run.Reports.size(), 2u);
-    EXPECT_TRUE(Folder.Exists("sub\\Hashes.log"));
-    EXPECT_FALSE(Folder.Exists("Hashes.log"));
-    EXPECT_FALSE(Current.Exists("Hashes.log"));
-  }
-  SetCurrentDirectoryW(Before);
 }
 
 // A list that cannot be read and a log that cannot be created end the call

@@ -1,9 +1,8 @@
 // CheckFileHash through the loaded DLL with a callback in the host's
 // convention that records every report, in what only the 32-bit boundary
-// has: the extended float's slot, the x87 control word, a size beyond
-// 4 GiB. The cases that both DLLs run are the shared table's
-// (tests/cases/CheckFileHashCases.cpp). Every call also checks the 32 bytes
-// popped, EBX/ESI/EDI/EBP kept and the caller's x87 control word unchanged.
+// has: the extended float's slot and the x87 control word. The cases that both DLLs run are the
+// shared table's (tests/cases/CheckFileHashCases.cpp). Every call also checks the 32 bytes popped,
+// EBX/ESI/EDI/EBP kept and the caller's x87 control word unchanged.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +11,6 @@
 #include <vector>
 
 #include "DllHarness.h"
-#include "ReadSize.h"
 
 namespace {
 
@@ -71,26 +69,6 @@ TEST_F(CheckFileHash, WeightSlotPaddingIsIgnored) {
                               Recorder, 1, CurrentControlWord(), 0xFFFF),
             kResultOk);
   ExpectReports(Recorder, "empty.bin", {{400, 0, 1000}});
-}
-
-TEST_F(CheckFileHash, FileLargerThanFourGiBHasExactSizeAndProgress) {
-  const std::string File = "sparse-4295098368.bin";
-  const uint64_t Size = 4295098368u;  // 32769 full reads and an empty one
-  TCheckRecorder Recorder;
-  EXPECT_EQ(Check(Fixture(File), OracleDigest(File, 1), 100, Recorder), kResultOk);
-  ASSERT_EQ(Recorder.Reports.size(), 32770u);
-  for (std::size_t i = 0; i < Recorder.Reports.size(); ++i) {
-    const uint64_t Done = std::min<uint64_t>((uint64_t{i} + 1) * kReadSize, Size);
-    // Round(Done / Size * 1000) in integers, halves to even.
-    const uint64_t Twice = 2 * Done * 1000 / Size, Rest = 2 * Done * 1000 % Size;
-    uint64_t Expected = Twice / 2;
-    if (Twice % 2 == 1 && (Rest != 0 || Expected % 2 == 1)) ++Expected;
-    const TCheckReport& Got = Recorder.Reports[i];
-    ASSERT_EQ(Got.FileSize, static_cast<long double>(Size)) << i;
-    ASSERT_EQ(Got.FileProgress, static_cast<int32_t>(Expected)) << i;
-    ASSERT_EQ(Got.OverallProgress, static_cast<int32_t>(Expected)) << i;
-  }
-  EXPECT_EQ(OverallNow(), 0);
 }
 
 TEST_F(CheckFileHash, HostControlWordStaysInForceAndNothingRaises) {

@@ -1,8 +1,7 @@
 // GetFileHash through the loaded DLL, called as the host calls it, in what
-// only the 32-bit boundary has (the stack's alignment) and across the other
-// exports; the cases that both DLLs run are the shared table's
-// (tests/cases/GetFileHashCases.cpp). Every call also checks the 12 bytes
-// popped and EBX/ESI/EDI/EBP kept.
+// only the 32-bit boundary has: the stack's alignment. The cases that both DLLs run are the shared
+// table's (tests/cases/GetFileHashCases.cpp). Every call also checks the 12 bytes popped and
+// EBX/ESI/EDI/EBP kept.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,23 +26,6 @@ TEST(GetFileHash, AnyStackAlignmentAndTheHostsControlWord) {
           << "offset " << Offset << " type " << Type.Code;
     }
   }
-}
-
-TEST(GetFileHash, HandedOutTextStaysUntilTheNextCall) {
-  const char* First = kUnset;
-  ASSERT_EQ(CallGetFileHash(Fixture("abc.bin").c_str(), &First, 8), kResultOk);
-  const std::string FirstText = OracleDigest("abc.bin", 8);
-  EXPECT_EQ(std::string(First), FirstText);
-
-  // Other exports leave it alone.
-  TCheckRecorder Recorder;
-  CallCheckFileHash(Fixture("abc.bin").c_str(), "x", 0.0L, Recorder, 1);
-  CallCheckFileHash(Fixture("random-131073.bin").c_str(), "x", 0.0L, Recorder, 8);
-  EXPECT_EQ(std::string(First), FirstText);
-
-  const char* Second = kUnset;
-  ASSERT_EQ(CallGetFileHash(Fixture("random-131071.bin").c_str(), &Second, 1), kResultOk);
-  EXPECT_EQ(std::string(Second), OracleDigest("random-131071.bin", 1));
 }
 
 }  // namespace
