@@ -1,0 +1,162 @@
+// What the tables cannot hold, checked by hand through the DLL that this
+// test program was built for (CaseHost()): a sequence of calls across
+// exports, a file of 32770 reads, the process's current folder, and names
+// that Windows keeps for devices.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "CaseChecks.h"
+#include "ReadSize.h"
+#include "ResultCodes.h"
+
+namespace {
+
+// GetFileHashW without a callback, on the Windows path Path.
+int32_t WideDigestResult(TCaseHost& Host, const std::string& Path) {
+  const std::wstring Name = Wide(Path);
+  const char* Hash = nullptr;
+  std::vector<TCaseReport> Reports;
+  TCaseCallback None;
+  None.Present = false;
+  return Host.GetFileHashW(reinterpret_cast<const char16_t*>(Name.c_str()), &Hash, 1, None,
+                           Reports);
+}
+
+TEST(SharedByHand, HandedOutDigestTextStaysUntilTheNextGetFileHash) {
+  TCaseHost& Host = CaseHost();
+  const char* First = "unset";
+  ASSERT_EQ(Host.GetFileHash(Fixture("abc.bin").c_str(), &First, 8), kResultOk);
+  const std::string FirstText = OracleDigest("abc.bin", 8);
+  EXPECT_EQ(std::string(First), FirstText);
+  // Other exports leave it alone.
+  std::vector<TCaseReport> Reports;
+  Host.CheckFileHash(Fixture("abc.bin").c_str(), "x", 0, {}, Reports, 1);
+  Host.CheckFileHash(Fixture("random-131073.bin").c_str(), "x", 0, {}, Reports, 8);
+  EXPECT_EQ(std::string(First), FirstText);
+  const char* Second = "unset";
+  ASSERT_EQ(Host.GetFileHash(Fixture("random-131071.bin").c_str(), &Second, 1), kResultOk);
+  EXPECT_EQ(std::string(Second), OracleDigest("random-131071.bin", 1));
+}
+
+TEST(SharedByHand, CheckFileHashOfAFileLargerThanFourGiBHasExactSizeAndProgress) {
+  TCaseHost& Host = CaseHost();
+  StartSeriesAt(Host, 0);
+  const std::string File = "sparse-4295098368.bin";
+  const uint64_t Size = 4295098368u;  // 32769 full reads and an empty one
+  std::vector<TCaseReport> Reports;
+  EXPECT_EQ(
+      Host.CheckFileHash(Fixture(File).c_str(), OracleDigest(File, 1).c_str(), 100, {}, Reports, 1),
+      kResultOk);
+  ASSERT_EQ(Reports.size(), 32770u);
+  for (std::size_t I = 0; I < Reports.size(); ++I) {
+    const uint64_t Done = std::min<uint64_t>((uint64_t{I} + 1) * kReadSize, Size);
+    // Round(Done / Size * 1000) in integers, halves to even.
+    const uint64_t Twice = 2 * Done * 1000 / Size, Rest = 2 * Done * 1000 % Size;
+    uint64_t Expected = Twice / 2;
+    if (Twice % 2 == 1 && (Rest != 0 || Expected % 2 == 1)) ++Expected;
+    ASSERT_EQ(Reports[I].FileSize, static_cast<long double>(Size)) << I;
+    ASSERT_EQ(Reports[I].B, static_cast<int32_t>(Expected)) << I;
+    ASSERT_EQ(Reports[I].A, static_cast<int32_t>(Expected)) << I;
+  }
+  EXPECT_EQ(OverallNow(Host), 0);
+}
+
+// Windows takes a forward slash for a backslash in a path, so the log goes
+// into the folder that holds the list, whichever separators its path uses.
+TEST(SharedByHand, LogBesideAListWhosePathHasForwardSlashes) {
+  const TFolder Folder("shared-slashes");
+  Folder.Put("sub\\a.txt", "a");
+  Folder.Put("sub\\files.md5", std::string(kAMd5) + " *a.txt\r\n");
+  std::string AllForward = Folder.At("sub\\files.md5");
+  std::replace(AllForward.begin(), AllForward.end(), '\\', '/');
+  const std::string Lists[] = {Folder.Path() + "\\sub/files.md5", AllForward};
+  // A log that missed its folder would land in the parent folder or in the
+  // current folder of the drive: both are watched.
+  const TFolder Current("shared-slashes-current");
+  wchar_t Before[MAX_PATH] = {};
+  ASSERT_NE(GetCurrentDirectoryW(MAX_PATH, Before), 0u);
+  ASSERT_TRUE(SetCurrentDirectoryW(Wide(Current.Path()).c_str()));
+  for (const std::string& List : Lists) {
+    SCOPED_TRACE(List);
+    for (const std::string& Log :
+         {Folder.At("sub\\Hashes.log"), Folder.At("Hashes.log"), Current.At("Hashes.log")}) {
+      DeleteFileW(Wide(Log).c_str());
+    }
+    std::vector<TCaseReport> Reports;
+    CaseHost().CheckHashesFromFile(List.c_str(), Folder.At("sub").c_str(), {}, Reports, 1);
+    EXPECT_EQ(Reports.size(), 2u);
+    EXPECT_TRUE(Folder.Exists("sub\\Hashes.log"));
+    EXPECT_FALSE(Folder.Exists("Hashes.log"));
+    EXPECT_FALSE(Current.Exists("Hashes.log"));
+  }
+  SetCurrentDirectoryW(Before);
+}
+
+// Names that Windows keeps for devices, and files that are no files on
+// disk, through the loaded library. A device's name opens the device: a
+// serial port's read waits forever and NUL reads as an empty file, which
+// matches the empty file's digest. Such a name is missing without being
+// opened; what opens but is not a file on disk (a pipe, a device behind a
+// link) cannot be read as a file.
+TEST(SharedDeviceNames, AreMissingWithoutAnOpenInEveryExport) {
+  TCaseHost& Host = CaseHost();
+  // The serial ports first would hang the batch on the old reading; they
+  // come after NUL, which the old reading hashed as an empty file.
+  const char* const Names[] = {"NUL",        "nul.txt", "Nul .txt", "con",      "CONOUT$",
+                               "conin$.log", "lpt1",    "PRN.x.y",  "COM9.",    "LPT0",
+                               "AUX",        "aux.c",   "COM1",     "com1.txt", "COM1:"};
+  const TFolder Folder("device-names");
+  std::string List;
+  for (const char* Name : Names) List += std::string(kEmptyMd5) + " *" + Name + "\r\n";
+  const std::string ListPath = Folder.Put("files.md5", List);
+  std::vector<TCaseReport> Reports;
+  Host.CheckHashesFromFile(ListPath.c_str(), Folder.Path().c_str(), {}, Reports, 0);
+  ASSERT_EQ(Reports.size(), 2 * std::size(Names));
+  for (std::size_t I = 0; I < std::size(Names); ++I) {
+    SCOPED_TRACE(Names[I]);
+    EXPECT_EQ(Reports[2 * I].Status, kStatusChecking) << "the missing-file report";
+    EXPECT_EQ(Reports[2 * I].A, 0);
+    EXPECT_EQ(Reports[2 * I + 1].Status, kResultMissing);
+  }
+  for (const char* Name : {"AUX", "nul.txt"}) {
+    SCOPED_TRACE(Name);
+    const char* Hash = nullptr;
+    EXPECT_EQ(Host.GetFileHash(Folder.At(Name).c_str(), &Hash, 1), kResultMissing);
+    std::vector<TCaseReport> Closing;
+    EXPECT_EQ(Host.CheckFileHash(Folder.At(Name).c_str(), kEmptyMd5, 0, {}, Closing, 1),
+              kResultMissing);
+    EXPECT_EQ(Closing.size(), 1u) << "the closing report alone";
+    EXPECT_EQ(WideDigestResult(Host, Folder.At(Name)), kResultMissing) << "the wide export";
+  }
+}
+
+// A FIFO, and a link to a device under an ordinary name: they open, but
+// what they read is no file's content.
+TEST(SharedDeviceNames, WhatIsNoFileOnDiskCannotBeOpened) {
+  TCaseHost& Host = CaseHost();
+  const TFolder Folder("not-on-disk");
+  const std::string Unix = ScratchUnixDir() + "/not-on-disk";
+  ASSERT_EQ(RunUnix({"/usr/bin/mkfifo", Unix + "/pipe.bin"}), 0);
+  ASSERT_EQ(RunUnix({"/bin/ln", "-s", "/dev/null", Unix + "/null.bin"}), 0);
+  const std::string List = Folder.Put(
+      "files.md5", std::string(kEmptyMd5) + " *pipe.bin\r\n" + kEmptyMd5 + " *null.bin\r\n");
+  std::vector<TCaseReport> Reports;
+  Host.CheckHashesFromFile(List.c_str(), Folder.Path().c_str(), {}, Reports, 1);
+  ASSERT_EQ(Reports.size(), 2u) << "no progress report, an outcome report each";
+  EXPECT_EQ(Reports[0].Status, kResultCannotOpen);
+  EXPECT_EQ(Reports[1].Status, kResultCannotOpen);
+  for (const char* Name : {"pipe.bin", "null.bin"}) {
+    SCOPED_TRACE(Name);
+    const char* Hash = nullptr;
+    EXPECT_EQ(Host.GetFileHash(Folder.At(Name).c_str(), &Hash, 1), kResultCannotOpen);
+    std::vector<TCaseReport> Closing;
+    EXPECT_EQ(Host.CheckFileHash(Folder.At(Name).c_str(), kEmptyMd5, 0, {}, Closing, 1),
+              kResultCannotOpen);
+    EXPECT_EQ(WideDigestResult(Host, Folder.At(Name)), kResultCannotOpen) << "the wide export";
+  }
+}
+
+}  // namespace
