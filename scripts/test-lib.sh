@@ -124,9 +124,9 @@ import json, os, sys
 root = sys.argv[1]
 deps = json.load(open(os.path.join(root, "package.json")))["devDependencies"]
 engines = {}
-for name, spec in deps.items():
+for name, pin in deps.items():
     if name == "innosetup":
-        engines[spec] = name
+        engines[pin] = name
     elif name.startswith("innosetup-engine-"):
         engines[name[len("innosetup-engine-"):]] = name
 for engine in sorted(engines, key=lambda v: [int(p) for p in v.split(".")]):
