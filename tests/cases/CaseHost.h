@@ -27,10 +27,33 @@ struct TCaseReport {
 // on. Empty: every report goes on.
 using TCaseAnswer = std::function<bool(const TCaseReport& Report, std::size_t Number)>;
 
+// A structured exception that the script's callback raises at report
+// number At (from 1) instead of answering: RaiseException with Code, Flags
+// and Parameters, as a script's raise makes it, or, with WriteFault, a
+// write to the address FaultAddress, as a fault in the script's own code
+// makes it. The callback's frames are left without their destructors, as
+// a host's handler leaves them.
+struct TCaseRaise {
+  std::size_t At = 0;  // 0: none
+  bool WriteFault = false;
+  uint32_t Code = 0, Flags = 0;
+  std::vector<uintptr_t> Parameters;
+  uintptr_t FaultAddress = 0;
+};
+
 // Where a callback argument stands for "no callback" (a script's nil).
 struct TCaseCallback {
   bool Present = true;
   TCaseAnswer Answer;
+  TCaseRaise Raise;
+};
+
+// A structured exception that left an export, as the caller's handler saw
+// it.
+struct TCaseRaised {
+  bool Raised = false;
+  uint32_t Code = 0, Flags = 0;
+  std::vector<uintptr_t> Parameters;
 };
 
 class TCaseHost {
@@ -39,6 +62,11 @@ class TCaseHost {
   // True where the weight travels as an 80-bit extended float, so that
   // values beyond a double's range reach the DLL.
   virtual bool ExtendedWeights() const = 0;
+  // What left the last call: where its callback raised (TCaseRaise), the
+  // exception as the caller caught it, and then the call's result is 0 and
+  // its reports are those made up to the raise. A call whose callback was
+  // not told to raise must return: the driver fails the test otherwise.
+  virtual const TCaseRaised& LastRaised() const = 0;
 
   virtual int32_t GetFileHash(const char* FileName, const char** Hash, int32_t HashType) = 0;
   virtual int32_t CheckFileHash(const char* FileName, const char* ExpectedHash, long double Weight,

@@ -1,6 +1,9 @@
 // Faults from the host and the platform, through Quorvik.dll as a host
-// loads it: exceptions raised inside the progress callbacks, failures that
-// have no result code, hostile lists, and many calls in one process.
+// loads it: failures that have no result code, hostile lists, and many
+// calls in one process, some of them ended by an exception from the
+// callback. The exceptions raised inside the progress callbacks of every
+// export are the shared cases' (tests/cases/SharedFaultTests.cpp), run
+// through both DLLs.
 //
 // Tests run as root under Wine, where Unix permissions never deny a read:
 // files, lists and folders that deny access are PermissionTests.cpp's, run
@@ -24,27 +27,6 @@ namespace {
 // --- The exports called straight through their addresses, as a host's
 // compiled call makes them, with the harness's recording callbacks, which
 // raise where they are told to.
-
-void ExpectScriptFault(const TCatch& C, TFault Fault) {
-  ASSERT_TRUE(C.Caught) << "no exception reached the script's handler";
-  if (Fault == TFault::HostException) {
-    EXPECT_EQ(C.Seen.Code, kHostExceptionCode);
-    EXPECT_EQ(C.Seen.Flags & EXCEPTION_NONCONTINUABLE, uint32_t{EXCEPTION_NONCONTINUABLE});
-    ASSERT_EQ(C.Seen.ParameterCount, std::size(kHostExceptionParameters));
-    for (std::size_t I = 0; I < std::size(kHostExceptionParameters); ++I) {
-      EXPECT_EQ(C.Seen.Parameters[I], kHostExceptionParameters[I]) << "parameter " << I;
-    }
-  } else {
-    EXPECT_EQ(C.Seen.Code, uint32_t{EXCEPTION_ACCESS_VIOLATION});
-    ASSERT_EQ(C.Seen.ParameterCount, 2u);
-    EXPECT_EQ(C.Seen.Parameters[0], 1u);  // a write
-    EXPECT_EQ(C.Seen.Parameters[1], kFaultAddress);
-  }
-}
-
-const char* FaultName(TFault Fault) {
-  return Fault == TFault::HostException ? ", host exception" : ", access violation";
-}
 
 int32_t CheckFile(const std::string& File, const std::string& Expected, long double Weight,
                   TCheckRecorder& Recorder, int32_t HashType) {
@@ -111,128 +93,6 @@ struct TBatchFolder {
               "Total Files:  3  Files Processed:  3  Ok:  2  Missing:  1  Bad:  0");
   }
 };
-
-// --- Exceptions raised by the list progress callback.
-
-struct TListRaiseCase {
-  const char* Label;
-  std::size_t RaiseAt;  // the report that raises, counted from 0
-  int32_t Status;       // of the raising report
-  int32_t FilesDone;    // of the raising report
-  int32_t Progress;     // its FileProgress
-};
-
-const TListRaiseCase ListRaiseCases[] = {
-    {"progress report", 1, kStatusChecking, 0, 874},
-    {"outcome report", 3, kResultOk, 1, 1000},
-    {"missing-file report", 4, kStatusChecking, 1, 0},
-    {"last outcome report, before the log", 7, kResultOk, 3, 1000},
-};
-
-TEST(ListCallbackRaises, TheScriptGetsItsExceptionAndNothingIsLeftBehind) {
-  int Serial = 0;
-  for (const TFault Fault : {TFault::HostException, TFault::AccessViolation}) {
-    for (const TListRaiseCase& Case : ListRaiseCases) {
-      SCOPED_TRACE(std::string(Case.Label) + FaultName(Fault));
-      const TBatchFolder Folder("seh-list-raise-" + std::to_string(++Serial));
-      const uintptr_t NextHandle = TakeResourceSnapshot().NextHandle;
-      TListRecorder Recorder;
-      Recorder.RaiseAt(Case.RaiseAt, Fault);
-      auto Run = [&] { CheckList(Folder.List, Folder.Dir, Recorder, 1); };
-      const TCatch C = Catching(Run);
-      ExpectScriptFault(C, Fault);
-      ASSERT_EQ(Recorder.Reports.size(), Case.RaiseAt + 1)
-          << "no callback call after the exception";
-      const TListReport& Raising = Recorder.Reports.back();
-      EXPECT_EQ(Raising.Status, Case.Status);
-      EXPECT_EQ(Raising.FilesDone, Case.FilesDone);
-      EXPECT_EQ(Raising.FileProgress, Case.Progress);
-      EXPECT_EQ(ReadFileText(Folder.Log), EarlierLog) << "no log written";
-      Folder.ExpectAllReleased();
-      EXPECT_TRUE(NextHandleSettlesAt(NextHandle)) << "a handle was left open";
-      Folder.ExpectNextRunWorks();
-    }
-  }
-}
-
-// --- Exceptions raised by the check progress callback. Each case starts a
-// series at P = 0 and checks a file of weight 40 that raises; the share
-// counts all the same, so a file of weight 60 read whole then reports 1000
-// and ends the series.
-
-struct TCheckRaiseCase {
-  const char* Label;
-  const char* File;  // in the case's folder; "held" is held open for writing
-  int32_t HashType;
-  std::size_t StopAt;    // the report answered stop, counted from 0; SIZE_MAX: none
-  std::size_t RaiseAt;   // the report that raises, counted from 0
-  int32_t Overall;       // OverallProgress of the raising report
-  int32_t FileProgress;  // its FileProgress
-};
-
-const TCheckRaiseCase CheckRaiseCases[] = {
-    {"first progress report", "a.bin", 1, SIZE_MAX, 0, 175, 437},
-    {"last progress report, before the comparison", "a.bin", 1, SIZE_MAX, 2, 400, 1000},
-    {"closing report after a stop", "a.bin", 1, 0, 1, 400, 1000},
-    {"closing report of a missing file", "missing.bin", 1, SIZE_MAX, 0, 400, 1000},
-    {"closing report of an unknown hash type", "a.bin", 3, SIZE_MAX, 0, 400, 1000},
-    {"closing report of a file that cannot be opened", "held.bin", 1, SIZE_MAX, 0, 400, 1000},
-};
-
-// Ends whatever series an earlier test left: a weight of 100 always takes P
-// to 1000 or beyond for a file that is read, which resets it to 0.
-void StartSeries(const std::string& Empty) {
-  TCheckRecorder Plain;
-  EXPECT_EQ(CheckFile(Empty, "D41D8CD98F00B204E9800998ECF8427E", 100, Plain, 1), kResultOk);
-}
-
-TEST(CheckCallbackRaises, TheScriptGetsItsExceptionAndTheShareStillCounts) {
-  const std::string Dir = ScratchFolder("seh-check-raise");
-  const std::string A = Dir + "\\a.bin";
-  const std::string Held = Dir + "\\held.bin";
-  const std::string Empty = Dir + "\\empty.bin";
-  WriteFileBytes(A, PatternBytes(300000));
-  WriteFileText(Held, "held");
-  WriteFileText(Empty, "");
-  const std::string DigestA = Md5Of(A);
-  for (const TFault Fault : {TFault::HostException, TFault::AccessViolation}) {
-    for (const TCheckRaiseCase& Case : CheckRaiseCases) {
-      SCOPED_TRACE(std::string(Case.Label) + FaultName(Fault));
-      StartSeries(Empty);
-      const uintptr_t NextHandle = TakeResourceSnapshot().NextHandle;
-      TCheckRecorder Recorder;
-      if (Case.StopAt != SIZE_MAX) Recorder.StopAt(Case.StopAt);
-      Recorder.RaiseAt(Case.RaiseAt, Fault);
-      {
-        const bool HoldIt = std::string(Case.File) == "held.bin";
-        THeldForWriting Writer(HoldIt ? Held : Empty + ".unused");
-        const std::string File = Dir + "\\" + Case.File;
-        auto Run = [&] { CheckFile(File, DigestA, 40, Recorder, Case.HashType); };
-        const TCatch C = Catching(Run);
-        ExpectScriptFault(C, Fault);
-      }
-      ASSERT_EQ(Recorder.Reports.size(), Case.RaiseAt + 1)
-          << "no callback call after the exception";
-      EXPECT_EQ(Recorder.Reports.back().OverallProgress, Case.Overall);
-      EXPECT_EQ(Recorder.Reports.back().FileProgress, Case.FileProgress);
-      EXPECT_TRUE(OpenableForWriting(A));
-      EXPECT_TRUE(OpenableForWriting(Held));
-      EXPECT_TRUE(NextHandleSettlesAt(NextHandle)) << "a handle was left open";
-
-      // The next calls work, and P went on from the interrupted share.
-      TCheckRecorder Next;
-      EXPECT_EQ(CheckFile(Empty, "d41d8cd98f00b204e9800998ecf8427e", 60, Next, 1), kResultOk);
-      ASSERT_EQ(Next.Reports.size(), 1u);
-      EXPECT_EQ(Next.Reports[0].OverallProgress, 1000)
-          << "P after the interrupted check of weight 40";
-      TCheckRecorder After;
-      EXPECT_EQ(CheckFile(A, DigestA, 10, After, 1), kResultOk);
-      ASSERT_EQ(After.Reports.size(), 3u);
-      EXPECT_EQ(After.Reports[2].OverallProgress, 100)
-          << "the series ended at 1000 and P went back to 0";
-    }
-  }
-}
 
 // --- Failures without a result code reach the script as structured
 // exceptions with their own codes, after the clean-up.

@@ -45,6 +45,17 @@ uint8_t Record(TWideRecorder& Recorder, TWideReport Report, const void* Name) {
   return !Recorder.Answer || Recorder.Answer(Report, Number) ? 1 : 0;
 }
 
+// Records, then raises where the recorder says so: by then the recorded
+// report's copy is gone, and the caller's own report holds no text yet, so
+// the frames that the exception leaves own nothing.
+uint8_t RecordOrRaise(TWideRecorder& Recorder, const TWideReport& Report, const void* Name) {
+  const uint8_t Answer = Record(Recorder, Report, Name);
+  if (Recorder.Raise.At != 0 && Recorder.Reports.size() == Recorder.Raise.At) {
+    RaiseCaseException(Recorder.Raise);
+  }
+  return Answer;
+}
+
 // The host's register convention: context in EAX, Name in EDX, the third
 // argument in ECX, the rest on the stack in list order (so the last nearest
 // the return address), popped by the callee.
@@ -55,7 +66,7 @@ __attribute__((regparm(3), stdcall)) uint8_t OnCheck(void* Context, const void* 
   Report.A = Overall;
   Report.B = FileProgress;
   Report.FileSize = FromSlot(FileSize);
-  return Record(*static_cast<TWideRecorder*>(Context), Report, Name);
+  return RecordOrRaise(*static_cast<TWideRecorder*>(Context), Report, Name);
 }
 
 __attribute__((regparm(3), stdcall)) uint8_t OnList(void* Context, const void* Name,
@@ -68,7 +79,7 @@ __attribute__((regparm(3), stdcall)) uint8_t OnList(void* Context, const void* N
   Report.FilesDone = FilesDone;
   Report.Status = Status;
   Report.FileSize = FromSlot(FileSize);
-  return Record(*static_cast<TWideRecorder*>(Context), Report, Name);
+  return RecordOrRaise(*static_cast<TWideRecorder*>(Context), Report, Name);
 }
 
 // The export from the harness's table; a missing one fails the test here

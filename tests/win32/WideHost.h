@@ -31,6 +31,9 @@ struct TWideRecorder {
   std::function<bool(const TWideReport&, std::size_t)> Answer;
   std::function<void(const TWideReport&, std::size_t)> During;
   bool AnsiNames = false;  // the 8-bit exports' names, PAnsiChar
+  // Raised at report number Raise.At, once it is recorded, instead of an
+  // answer.
+  TCaseRaise Raise;
   void* CheckCode() const;
   void* ListCode() const;
 };

@@ -8,6 +8,8 @@
 // the wide exports, the name as the engine's String.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "CaseHost.h"
 #include "HostModel.h"
 #include "Utf8.h"
@@ -37,6 +39,14 @@ class TCaseCallbackModel {
         return fCallback.Answer(FromModel(R, fNames), Number);
       };
     }
+    const TCaseRaise& Raise = Callback.Raise;
+    if (Raise.At != 0) {
+      fModel.RaiseAt = static_cast<int>(Raise.At - 1);
+      fModel.RaiseCode = Raise.Code;
+      fModel.RaiseFlags = Raise.Flags;
+      fModel.RaiseParameters.assign(Raise.Parameters.begin(), Raise.Parameters.end());
+      fModel.FaultAddress = Raise.WriteFault ? Raise.FaultAddress : 0;
+    }
   }
   // What the host passes: the address of its pair, or of a pair with no code
   // for a script's nil.
@@ -44,8 +54,23 @@ class TCaseCallbackModel {
 
   // The boundary around the call and every report; the reports as the
   // script saw them.
-  int32_t Finish(const TModelCall& Call, std::vector<TCaseReport>& Reports) const {
-    ExpectCleanCall(Call);
+  // Where the callback was told to raise, Raised has what left the call:
+  // the exception, or nothing when it returned.
+  int32_t Finish(const TModelCall& Call, std::vector<TCaseReport>& Reports,
+                 TCaseRaised& Raised) const {
+    Raised = {};
+    if (fCallback.Raise.At == 0 || Call.Returned) {
+      ExpectCleanCall(Call);
+    } else {
+      Raised.Raised = true;
+      Raised.Code = Call.Code;
+      Raised.Flags = Call.Flags;
+      Raised.Parameters.assign(
+          Call.Parameters,
+          Call.Parameters + std::min<DWORD>(Call.ParameterCount, EXCEPTION_MAXIMUM_PARAMETERS));
+      // The host's handler runs with the host's settings.
+      EXPECT_EQ(Call.MxcsrAfter, kHostMxcsr) << std::hex << "MXCSR after the raise";
+    }
     for (const TModelReport& R : fModel.Reports) {
       const std::string Name = FromModel(R, fNames).Name;
       EXPECT_EQ(R.Context, &fModel) << Name;
@@ -56,7 +81,7 @@ class TCaseCallbackModel {
       Reports.push_back(FromModel(R, fNames));
     }
     EXPECT_EQ(fModel.NameDefect, "") << "a name that is not the engine's String";
-    return static_cast<int32_t>(Call.Rax);
+    return Raised.Raised ? 0 : static_cast<int32_t>(Call.Rax);
   }
 
  private:
@@ -75,10 +100,12 @@ class TWin64CaseHost : public TCaseHost {
  public:
   // The 64-bit host's Extended is a Double.
   bool ExtendedWeights() const override { return false; }
+  const TCaseRaised& LastRaised() const override { return fRaised; }
 
   int32_t GetFileHash(const char* FileName, const char** Hash, int32_t HashType) override {
     const TModelCall Call =
         CallModel(Export("GetFileHash"), TModelArgs().Ptr(FileName).Ptr(Hash).Int(HashType));
+    fRaised = {};
     ExpectCleanCall(Call);
     return static_cast<int32_t>(Call.Rax);
   }
@@ -93,7 +120,7 @@ class TWin64CaseHost : public TCaseHost {
                                                                .Double(static_cast<double>(Weight))
                                                                .Callback(Model.Pair())
                                                                .Int(HashType)),
-                        Reports);
+                        Reports, fRaised);
   }
 
   void CheckHashesFromFile(const char* ListFileName, const char* BaseFolder,
@@ -105,7 +132,7 @@ class TWin64CaseHost : public TCaseHost {
                                                               .Ptr(BaseFolder)
                                                               .Callback(Model.Pair())
                                                               .Int(static_cast<int32_t>(WriteLog))),
-                 Reports);
+                 Reports, fRaised);
   }
 
   int32_t GetFileHashW(const char16_t* FileName, const char** Hash, int32_t HashType,
@@ -114,7 +141,7 @@ class TWin64CaseHost : public TCaseHost {
     return Model.Finish(
         CallModel(Export("GetFileHashW"),
                   TModelArgs().Ptr(FileName).Ptr(Hash).Int(HashType).Callback(Model.Pair())),
-        Reports);
+        Reports, fRaised);
   }
 
   int32_t CheckFileHashW(const char16_t* FileName, const char16_t* ExpectedHash, long double Weight,
@@ -127,7 +154,7 @@ class TWin64CaseHost : public TCaseHost {
                                                                 .Double(static_cast<double>(Weight))
                                                                 .Callback(Model.Pair())
                                                                 .Int(HashType)),
-                        Reports);
+                        Reports, fRaised);
   }
 
   int32_t CheckHashesFromFileW(const char16_t* ListFileName, const char16_t* BaseFolder,
@@ -140,8 +167,11 @@ class TWin64CaseHost : public TCaseHost {
                                                       .Ptr(BaseFolder)
                                                       .Callback(Model.Pair())
                                                       .Int(static_cast<int32_t>(WriteLog))),
-        Reports);
+        Reports, fRaised);
   }
+
+ private:
+  TCaseRaised fRaised;
 };
 
 }  // namespace

@@ -211,6 +211,21 @@ void RaiseFault(TFault Fault) {
   std::abort();  // neither comes back: the host exception is noncontinuable
 }
 
+void RaiseCaseException(const TCaseRaise& Raise) {
+  if (Raise.WriteFault) {
+    volatile uintptr_t Address = Raise.FaultAddress;
+    *reinterpret_cast<volatile int*>(Address) = 1;
+  } else {
+    ULONG_PTR Parameters[EXCEPTION_MAXIMUM_PARAMETERS] = {};
+    const std::size_t Count = std::min<std::size_t>(Raise.Parameters.size(), std::size(Parameters));
+    std::copy_n(Raise.Parameters.begin(), Count, Parameters);
+    RaiseException(Raise.Code, Raise.Flags, static_cast<DWORD>(Count), Parameters);
+  }
+  // A handler that continued the exception would come back here: no
+  // script's callback goes on after its raise.
+  std::abort();
+}
+
 namespace {
 
 // Records one report, made by Fill, and answers it; then raises when the

@@ -3,8 +3,11 @@
 // host's own conventions, with the machine state around each call recorded.
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "CaseHost.h"
 
 // The argument area of a stdcall call, slot by slot from the lowest address.
 class TStackArgs {
@@ -103,6 +106,9 @@ inline constexpr uintptr_t kFaultAddress = 0x30;
 
 // Raises Fault; does not return.
 [[noreturn]] void RaiseFault(TFault Fault);
+// Raises what a shared case's callback raises (CaseHost.h); does not
+// return.
+[[noreturn]] void RaiseCaseException(const TCaseRaise& Raise);
 
 // A callback written to the host's convention (asm entry: context in EAX,
 // EDX, ECX, the rest on the stack, popping its own arguments, answer in AL)
@@ -129,14 +135,22 @@ class TRecorder {
     fRaiseAt = Index;
     fFault = Fault;
   }
+  // The same with a shared case's exception.
+  void RaiseAt(std::size_t Index, const TCaseRaise& Raise) {
+    fRaiseAt = Index;
+    fCaseRaise = Raise;
+  }
   // Called by the recording entry once a report is recorded.
   void RaiseIfDue() const {
-    if (Reports.size() - 1 == fRaiseAt) RaiseFault(fFault);
+    if (Reports.size() - 1 != fRaiseAt) return;
+    if (fCaseRaise) RaiseCaseException(*fCaseRaise);
+    RaiseFault(fFault);
   }
 
  private:
   std::size_t fRaiseAt = SIZE_MAX;
   TFault fFault = TFault::HostException;
+  std::optional<TCaseRaise> fCaseRaise;
 };
 
 using TCheckRecorder = TRecorder<TCheckReport>;

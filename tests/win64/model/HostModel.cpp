@@ -463,7 +463,16 @@ std::u16string Widen(const char* Text) {
 // the exception leaves them: a host's handler runs no destructor of the
 // frames it unwinds.
 [[gnu::noinline]] void RaiseFor(const TModelCallback& Callback) {
-  RaiseException(Callback.RaiseCode, Callback.RaiseFlags, 2, Callback.RaiseParameters);
+  if (Callback.FaultAddress != 0) {
+    // Through a volatile address, so that the compiler sees no constant
+    // store to turn into a trap of its own.
+    volatile uintptr_t Address = Callback.FaultAddress;
+    *reinterpret_cast<volatile int*>(Address) = 1;
+    return;
+  }
+  RaiseException(Callback.RaiseCode, Callback.RaiseFlags,
+                 static_cast<DWORD>(Callback.RaiseParameters.size()),
+                 Callback.RaiseParameters.data());
 }
 
 }  // namespace

@@ -117,7 +117,11 @@ class TModelCallback {
   int RaiseAt = -1;  // the report (from 0) that raises; -1: none
   DWORD RaiseCode = 0x0EEDFADE;
   DWORD RaiseFlags = 0;
-  ULONG_PTR RaiseParameters[2] = {0x0BADF00D, 0x5C21F7};
+  std::vector<ULONG_PTR> RaiseParameters = {0x0BADF00D, 0x5C21F7};
+  // Where not 0, the raising report writes to this address instead, as a
+  // fault in the script's code does: the processor raises the access
+  // violation.
+  uintptr_t FaultAddress = 0;
   // The first way in which a host string's header disagreed with its
   // text; empty when every name was well formed.
   std::string NameDefect;
