@@ -24,7 +24,8 @@ struct TCaseReport {
 };
 
 // The script's answer to report number Number (counted from 1): true goes
-// on. Empty: every report goes on.
+// on. Empty: every report goes on. It may call the driver again before it
+// answers, as a script calls the DLL from inside its callback.
 using TCaseAnswer = std::function<bool(const TCaseReport& Report, std::size_t Number)>;
 
 // A structured exception that the script's callback raises at report

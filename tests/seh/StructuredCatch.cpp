@@ -4,6 +4,8 @@
 #include <intrin.h>
 #include <setjmp.h>
 
+#include <cstring>
+
 #include "WinApi.h"
 
 namespace {
@@ -44,6 +46,11 @@ void CatchStructured(void (*Fn)(void*), void* Arg, TCatch& C) {
   // On the stack, as the dispatcher demands of every frame. It is set up
   // before setjmp and never changed after it, so it survives the longjmp.
   TRegistration Frame;
+  // A catcher inside the body (a callback calling the DLL again under its
+  // own) takes the globals; the outer one gets them back below.
+  TCatch* const OuterCatch = gCatch;
+  jmp_buf OuterJump;
+  std::memcpy(OuterJump, gCatchJump, sizeof(jmp_buf));
   gCatch = &C;
   Frame.Next = static_cast<TRegistration*>(ChainHead());
   Frame.Handler = reinterpret_cast<void*>(&CatchHandler);
@@ -54,4 +61,6 @@ void CatchStructured(void (*Fn)(void*), void* Arg, TCatch& C) {
   // The run-time's longjmp has unwound down to our frame.
   EXPECT_EQ(ChainHead(), &Frame);
   SetChainHead(Frame.Next);
+  gCatch = OuterCatch;
+  std::memcpy(gCatchJump, OuterJump, sizeof(jmp_buf));
 }

@@ -41,7 +41,6 @@ uint8_t Record(TWideRecorder& Recorder, TWideReport Report, const void* Name) {
   Report.Name = ReadName(Name, Recorder.AnsiNames, Report.NameIsHostString);
   Recorder.Reports.push_back(Report);
   const std::size_t Number = Recorder.Reports.size();
-  if (Recorder.During) Recorder.During(Report, Number);
   return !Recorder.Answer || Recorder.Answer(Report, Number) ? 1 : 0;
 }
 

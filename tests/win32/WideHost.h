@@ -24,12 +24,10 @@ struct TWideReport {
 };
 
 // A recording callback: Answer gets the report and its number (from 1);
-// absent, every report goes on. During gets each report first, for calls
-// made from inside the callback.
+// absent, every report goes on.
 struct TWideRecorder {
   std::vector<TWideReport> Reports;
   std::function<bool(const TWideReport&, std::size_t)> Answer;
-  std::function<void(const TWideReport&, std::size_t)> During;
   bool AnsiNames = false;  // the 8-bit exports' names, PAnsiChar
   // Raised at report number Raise.At, once it is recorded, instead of an
   // answer.

@@ -166,7 +166,14 @@ TCallState CallChecked(const void* Code, const TStackArgs& Args, uint16_t Contro
   TCallState State{};
   State.ControlWordIn = ControlWord;
   State.StackOffset = StackOffset;
+  // The shim finds its frame through globals; a call made from inside the
+  // callee (a callback calling the DLL again) would leave the outer call
+  // its own, so they are put back.
+  const uint32_t OuterFrame = QuorvikShimFrame;
+  TCallState* const OuterState = QuorvikShimState;
   QuorvikCallChecked(Code, Args.Slots().data(), static_cast<uint32_t>(Args.Slots().size()), &State);
+  QuorvikShimFrame = OuterFrame;
+  QuorvikShimState = OuterState;
   return State;
 }
 

@@ -287,7 +287,16 @@ TModelCall CallModel(const void* Code, const TModelArgs& Args, uint32_t Mxcsr,
   TShimState State{};
   State.MxcsrIn = Mxcsr;
   State.ControlWordIn = ControlWord;
+  // The shim finds its frame through these; a call made from inside the
+  // callee (a callback calling the DLL again) would leave the outer call
+  // its own, so they are put back.
+  const uint64_t OuterRspBefore = QuorvikModelRspBefore;
+  const uint64_t OuterRspAfter = QuorvikModelRspAfter;
+  const uint64_t OuterRax = QuorvikModelRax;
   QuorvikModelCall(Code, &Args, &State);
+  QuorvikModelRspBefore = OuterRspBefore;
+  QuorvikModelRspAfter = OuterRspAfter;
+  QuorvikModelRax = OuterRax;
   TModelCall Call;
   Call.Returned = State.Returned != 0;
   Call.Rax = State.Rax;
