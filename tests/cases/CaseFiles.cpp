@@ -25,6 +25,12 @@ std::wstring Wide(const std::string& Ansi) {
   return Text;
 }
 
+std::wstring ModulePath(HMODULE Module) {
+  wchar_t Path[MAX_PATH];
+  const DWORD Length = GetModuleFileNameW(Module, Path, MAX_PATH);
+  return std::wstring(Path, Length < MAX_PATH ? Length : 0);
+}
+
 std::string WindowsPath(const std::string& UnixPath) {
   std::string Path = "Z:" + UnixPath;
   for (char& C : Path) {

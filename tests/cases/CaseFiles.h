@@ -22,6 +22,8 @@ std::string ScratchUnixDir();
 std::string ScratchFolder(const std::string& Name);
 
 std::wstring Wide(const std::string& Ansi);
+// The file a loaded module came from.
+std::wstring ModulePath(HMODULE Module);
 // Writes Bytes to a new file (Windows path); fails the test on error.
 void WriteFileBytes(const std::string& Path, const std::vector<uint8_t>& Bytes);
 void WriteFileText(const std::string& Path, std::string_view Bytes);

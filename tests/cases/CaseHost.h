@@ -63,6 +63,8 @@ class TCaseHost {
   // True where the weight travels as an 80-bit extended float, so that
   // values beyond a double's range reach the DLL.
   virtual bool ExtendedWeights() const = 0;
+  // The file the DLL under test was loaded from.
+  virtual std::wstring DllPath() const = 0;
   // What left the last call: where its callback raised (TCaseRaise), the
   // exception as the caller caught it, and then the call's result is 0 and
   // its reports are those made up to the raise. A call whose callback was

@@ -159,4 +159,37 @@ TEST(SharedDeviceNames, WhatIsNoFileOnDiskCannotBeOpened) {
   }
 }
 
+// The version resource as Windows reads it from the DLL under test; its
+// original file name is the name it was built and loaded under
+// (Quorvik.dll, Quorvik64.dll).
+TEST(SharedByHand, TheDllCarriesItsVersionResource) {
+  const std::wstring Path = CaseHost().DllPath();
+  ASSERT_FALSE(Path.empty());
+  DWORD Ignored = 0;
+  const DWORD Size = GetFileVersionInfoSizeW(Path.c_str(), &Ignored);
+  ASSERT_GT(Size, 0u);
+  std::vector<uint8_t> Info(Size);
+  ASSERT_TRUE(GetFileVersionInfoW(Path.c_str(), 0, Size, Info.data()));
+
+  VS_FIXEDFILEINFO* Fixed = nullptr;
+  UINT Length = 0;
+  ASSERT_TRUE(VerQueryValueW(Info.data(), L"\\", reinterpret_cast<void**>(&Fixed), &Length));
+  EXPECT_EQ(Fixed->dwSignature, 0xFEEF04BDu);
+  EXPECT_EQ(Fixed->dwFileVersionMS, (QUORVIK_VERSION_MAJOR << 16u) | QUORVIK_VERSION_MINOR);
+  EXPECT_EQ(Fixed->dwProductVersionMS, Fixed->dwFileVersionMS);
+  EXPECT_EQ(Fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
+
+  for (const wchar_t* Key :
+       {L"\\StringFileInfo\\040904B0\\FileDescription", L"\\StringFileInfo\\040904B0\\FileVersion",
+        L"\\StringFileInfo\\040904B0\\ProductVersion"}) {
+    wchar_t* Text = nullptr;
+    ASSERT_TRUE(VerQueryValueW(Info.data(), Key, reinterpret_cast<void**>(&Text), &Length)) << Key;
+    EXPECT_GT(std::wstring(Text).size(), 0u) << Key;
+  }
+  wchar_t* Text = nullptr;
+  ASSERT_TRUE(VerQueryValueW(Info.data(), L"\\StringFileInfo\\040904B0\\OriginalFilename",
+                             reinterpret_cast<void**>(&Text), &Length));
+  EXPECT_EQ(std::wstring(Text), Path.substr(Path.find_last_of(L"\\/") + 1));
+}
+
 }  // namespace

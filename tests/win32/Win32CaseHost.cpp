@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "CaseFiles.h"
 #include "CaseHost.h"
 #include "DllHarness.h"
 #include "StructuredCatch.h"
@@ -128,6 +129,7 @@ void ExpectHostReport(const TReport& R, const void* Context) {
 class TWin32CaseHost : public TCaseHost {
  public:
   bool ExtendedWeights() const override { return true; }
+  std::wstring DllPath() const override { return ModulePath(QuorvikDll()); }
   const TCaseRaised& LastRaised() const override { return fRaised; }
 
   int32_t GetFileHash(const char* FileName, const char** Hash, int32_t HashType) override {

@@ -328,26 +328,6 @@ TEST_F(HostModel, WideExportsKeepTheBoundaryToo) {
   EXPECT_EQ(Batch.Reports.back().Status, kResultOk);
 }
 
-TEST_F(HostModel, CarriesItsVersionResource) {
-  wchar_t Path[MAX_PATH];
-  ASSERT_GT(GetModuleFileNameW(ModelDll(), Path, MAX_PATH), 0u);
-  DWORD Ignored = 0;
-  const DWORD Size = GetFileVersionInfoSizeW(Path, &Ignored);
-  ASSERT_GT(Size, 0u);
-  std::vector<uint8_t> Info(Size);
-  ASSERT_TRUE(GetFileVersionInfoW(Path, 0, Size, Info.data()));
-  VS_FIXEDFILEINFO* Fixed = nullptr;
-  UINT Length = 0;
-  ASSERT_TRUE(VerQueryValueW(Info.data(), L"\\", reinterpret_cast<void**>(&Fixed), &Length));
-  EXPECT_EQ(Fixed->dwSignature, 0xFEEF04BDu);
-  EXPECT_EQ(Fixed->dwFileVersionMS, (QUORVIK_VERSION_MAJOR << 16u) | QUORVIK_VERSION_MINOR);
-  EXPECT_EQ(Fixed->dwFileType, static_cast<DWORD>(VFT_DLL));
-  wchar_t* Text = nullptr;
-  ASSERT_TRUE(VerQueryValueW(Info.data(), L"\\StringFileInfo\\040904B0\\OriginalFilename",
-                             reinterpret_cast<void**>(&Text), &Length));
-  EXPECT_EQ(std::wstring(Text), L"Quorvik64.dll");
-}
-
 // The model itself: an export that breaks the convention is caught.
 extern "C" void QuorvikModelBrokenExport();
 asm(R"(

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "CaseFiles.h"
 #include "CaseHost.h"
 #include "HostModel.h"
 #include "Utf8.h"
@@ -100,6 +101,7 @@ class TWin64CaseHost : public TCaseHost {
  public:
   // The 64-bit host's Extended is a Double.
   bool ExtendedWeights() const override { return false; }
+  std::wstring DllPath() const override { return ModulePath(ModelDll()); }
   const TCaseRaised& LastRaised() const override { return fRaised; }
 
   int32_t GetFileHash(const char* FileName, const char** Hash, int32_t HashType) override {
