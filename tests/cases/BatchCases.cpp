@@ -35,17 +35,18 @@ std::string FullWidth(const std::string& Digest) {
   return Text;
 }
 
-std::vector<TBatchCase> MakeCases() {
-  std::vector<TBatchCase> Cases;
+using TCases = std::vector<TBatchCase>;
 
-  // Three entries: an empty file, one of 300000 bytes read in three
-  // pieces, and a missing one.
+// Three entries: an empty file, one of 300000 bytes read in three pieces,
+// and a missing one; five entries with each kind of file line. Each read
+// to its end and stopped.
+void AddWorkedExamples(TCases& Cases) {
   {
     const std::vector<TSceneEntry> Scene = {
         SceneFile("empty.txt", ""), SceneFile("data\\big.bin", std::string(300000, '\0')),
         SceneFile("files.md5", std::string(kEmptyMd5) + " *empty.txt\r\n" + kZeros300000Md5 +
                                    " *data\\big.bin\r\n" + kAMd5 + " *missing.bin\r\n")};
-    TBatchCase Whole{"three files never stopped", Scene};
+    TBatchCase Whole{.Label = "three files never stopped", .Scene = Scene};
     Whole.Reports = {
         {"empty.txt", 1000, 0, 3, 0, kChecking},    {"empty.txt", 1000, 0, 3, 1, kResultOk},
         {"big.bin", 437, 300000, 3, 1, kChecking},  {"big.bin", 874, 300000, 3, 1, kChecking},
@@ -56,7 +57,7 @@ std::vector<TBatchCase> MakeCases() {
                  LogFileLine("{base}\\missing.bin", kAMd5, "Null", "File Not Found"),
                  LogSummaryLine(3, 3, 2, 1, 0)};
     Cases.push_back(Whole);
-    TBatchCase Stopped{"three files stopped at the fourth report", Scene};
+    TBatchCase Stopped{.Label = "three files stopped at the fourth report", .Scene = Scene};
     Stopped.Answer = StopAtReport(4);
     Stopped.Reports = {{"empty.txt", 1000, 0, 3, 0, kChecking},
                        {"empty.txt", 1000, 0, 3, 1, kResultOk},
@@ -68,8 +69,8 @@ std::vector<TBatchCase> MakeCases() {
     Cases.push_back(Stopped);
   }
 
-  // Five entries with each kind of file line: two good files, a bad one, a
-  // missing one and one held open for writing by another handle.
+  // Five entries: two good files, a bad one, a missing one and one held
+  // open for writing by another handle.
   {
     const std::vector<TSceneEntry> Scene = {
         SceneFile("empty.txt", ""), SceneFile("docs\\abc.txt", "abc"), SceneFile("b.txt", "b"),
@@ -80,7 +81,7 @@ std::vector<TBatchCase> MakeCases() {
                   "0CC175B9C0F1B6A831C399E269772661 *b.txt\r\n"
                   "0CC175B9C0F1B6A831C399E269772661 *missing.txt\r\n"
                   "D41D8CD98F00B204E9800998ECF8427E *locked.dat\r\n")};
-    TBatchCase Whole{"five files never stopped", Scene, "locked.dat"};
+    TBatchCase Whole{.Label = "five files never stopped", .Scene = Scene, .Held = "locked.dat"};
     Whole.Reports = {
         {"empty.txt", 1000, 0, 5, 0, kChecking},      {"empty.txt", 1000, 0, 5, 1, kResultOk},
         {"abc.txt", 1000, 3, 5, 1, kChecking},        {"abc.txt", 1000, 3, 5, 2, kResultOk},
@@ -95,8 +96,10 @@ std::vector<TBatchCase> MakeCases() {
                  LogFileLine("{base}\\locked.dat", kEmptyMd5, "Null", "Error General"),
                  LogSummaryLine(5, 5, 2, 1, 1)};
     Cases.push_back(Whole);
-    TBatchCase Stopped{"five files stopped while docs abc.txt is read", Scene, "locked.dat"};
-    Stopped.Answer = [](const TCaseReport& R, std::size_t, const TAnswerScene&) {
+    TBatchCase Stopped{.Label = "five files stopped while docs abc.txt is read",
+                       .Scene = Scene,
+                       .Held = "locked.dat"};
+    Stopped.Answer = [](const TCaseReport& R, std::size_t, const TCaseFolder&) {
       return !(R.Name == "abc.txt" && R.Status == kChecking);
     };
     Stopped.Reports = {{"empty.txt", 1000, 0, 5, 0, kChecking},
@@ -107,9 +110,11 @@ std::vector<TBatchCase> MakeCases() {
                    kLogInterrupted, LogSummaryLine(5, 1, 1, 0, 0)};
     Cases.push_back(Stopped);
   }
+}
 
-  // Lists that yield no entries: the callback is never called and the log
-  // holds the summary line alone.
+// Lists that yield no entries: the callback is never called and the log
+// holds the summary line alone.
+void AddListsWithoutEntries(TCases& Cases) {
   {
     const std::string Entry = std::string(kAMd5) + " *a.txt\r\n";
     const struct {
@@ -126,16 +131,17 @@ std::vector<TBatchCase> MakeCases() {
         {"a list named Hashes.log", "Hashes.log", Entry},
     };
     for (const auto& List : Lists) {
-      TBatchCase Case{std::string("no entries ") + List.Label,
-                      {SceneFile("a.txt", "a"), SceneFile(List.ListName, List.Content)}};
-      Case.List = List.ListName;
-      Case.Log = {LogSummaryLine(0, 0, 0, 0, 0)};
-      Cases.push_back(Case);
+      Cases.push_back({.Label = std::string("no entries ") + List.Label,
+                       .Scene = {SceneFile("a.txt", "a"), SceneFile(List.ListName, List.Content)},
+                       .List = List.ListName,
+                       .Log = {LogSummaryLine(0, 0, 0, 0, 0)}});
     }
   }
+}
 
-  // The same two entries, saved in every encoding and with every line
-  // break, give the same reports.
+// The same two entries, saved in every encoding and with every line break,
+// give the same reports.
+void AddEncodings(TCases& Cases) {
   {
     auto Lines = [](const std::string& Break) {
       return "; checked " + Break + std::string(kAMd5) + " *a.txt" + Break + kAMd5 + " *b.txt";
@@ -158,37 +164,41 @@ std::vector<TBatchCase> MakeCases() {
         // mark are damaged lists, which end the call: DamagedListTests.cpp.
     };
     for (const auto& Encoding : Encodings) {
-      TBatchCase Case{std::string("encoding ") + Encoding.Label,
-                      {SceneFile("a.txt", "a"), SceneFile("b.txt", "b"),
-                       SceneFile("files.md5", Encoding.Bytes)}};
-      Case.WriteLog = 0;
-      Case.LogWritten = false;
-      Case.Reports = {{"a.txt", 1000, 1, 2, 0, kChecking},
-                      {"a.txt", 1000, 1, 2, 1, kResultOk},
-                      {"b.txt", 1000, 1, 2, 1, kChecking},
-                      {"b.txt", 1000, 1, 2, 2, kResultMismatch}};
-      Cases.push_back(Case);
+      Cases.push_back({.Label = std::string("encoding ") + Encoding.Label,
+                       .Scene = {SceneFile("a.txt", "a"), SceneFile("b.txt", "b"),
+                                 SceneFile("files.md5", Encoding.Bytes)},
+                       .WriteLog = 0,
+                       .Reports = {{"a.txt", 1000, 1, 2, 0, kChecking},
+                                   {"a.txt", 1000, 1, 2, 1, kResultOk},
+                                   {"b.txt", 1000, 1, 2, 1, kChecking},
+                                   {"b.txt", 1000, 1, 2, 2, kResultMismatch}},
+                       .LogWritten = false});
     }
   }
+}
 
-  // Only the lowest byte of the WriteLog slot is the flag.
+// Only the lowest byte of the WriteLog slot is the flag.
+void AddWriteLogFlags(TCases& Cases) {
   for (const auto& [WriteLog, Written] : std::vector<std::pair<uint32_t, bool>>{
            {1, true}, {0, false}, {256, false}, {257, true}, {0xFFFFFF00u, false}, {0x80, true}}) {
     TBatchCase Case{
-        "WriteLog " + std::to_string(WriteLog),
-        {SceneFile("a.txt", "a"), SceneFile("files.md5", std::string(kAMd5) + " *a.txt\r\n")}};
-    Case.WriteLog = WriteLog;
-    Case.Reports = {{"a.txt", 1000, 1, 1, 0, kChecking}, {"a.txt", 1000, 1, 1, 1, kResultOk}};
-    Case.LogWritten = Written;
+        .Label = "WriteLog " + std::to_string(WriteLog),
+        .Scene = {SceneFile("a.txt", "a"),
+                  SceneFile("files.md5", std::string(kAMd5) + " *a.txt\r\n")},
+        .WriteLog = WriteLog,
+        .Reports = {{"a.txt", 1000, 1, 1, 0, kChecking}, {"a.txt", 1000, 1, 1, 1, kResultOk}},
+        .LogWritten = Written};
     if (Written) {
       Case.Log = {LogFileLine("{base}\\a.txt", kAMd5, kAMd5, "Hash OK"),
                   LogSummaryLine(1, 1, 1, 0, 0)};
     }
     Cases.push_back(Case);
   }
+}
 
-  // The base folder gets one backslash unless it has one; an empty one is
-  // the root of the current drive.
+// The base folder gets one backslash unless it has one; an empty one is the
+// root of the current drive.
+void AddBaseFolders(TCases& Cases) {
   {
     const struct {
       const char* Label;
@@ -201,10 +211,10 @@ std::vector<TBatchCase> MakeCases() {
         {"empty", "", "\\a.txt", kResultMissing},
     };
     for (const auto& Base : Bases) {
-      TBatchCase Case{std::string("base folder ") + Base.Label,
-                      {SceneFile("sub\\a.txt", "a"),
-                       SceneFile("files.md5", std::string(kAMd5) + " *a.txt\r\n")}};
-      Case.Base = Base.Base;
+      TBatchCase Case{.Label = std::string("base folder ") + Base.Label,
+                      .Scene = {SceneFile("sub\\a.txt", "a"),
+                                SceneFile("files.md5", std::string(kAMd5) + " *a.txt\r\n")},
+                      .Base = Base.Base};
       if (Base.Status == kResultOk) {
         Case.Reports = {{"a.txt", 1000, 1, 1, 0, kChecking}, {"a.txt", 1000, 1, 1, 1, kResultOk}};
         Case.Log = {LogFileLine(Base.FullPath, kAMd5, kAMd5, "Hash OK"),
@@ -217,13 +227,14 @@ std::vector<TBatchCase> MakeCases() {
       Cases.push_back(Case);
     }
   }
+}
 
-  // Names and digests from a UTF-8 list reach the ANSI code page (1252
-  // here) without best fit: a character that the code page cannot hold
-  // exactly is not replaced by a look-alike, which would check another file
-  // ("złoty" as "zloty") or climb out of the base folder ("．．＼" as
-  // "..\"). Such a name is missing, and callbacks and the log show its
-  // default character.
+// Names and digests from a UTF-8 list reach the ANSI code page (1252 here)
+// without best fit: a character that the code page cannot hold exactly is
+// not replaced by a look-alike, which would check another file ("złoty" as
+// "zloty") or climb out of the base folder ("．．＼" as "..\"). Such a name
+// is missing, and callbacks and the log show its default character.
+void AddWithoutBestFit(TCases& Cases) {
   {
     const struct {
       const char* Label;
@@ -240,13 +251,13 @@ std::vector<TBatchCase> MakeCases() {
         {"a letter that code page 1252 holds", "caf\xC3\xA9.txt", "caf\xE9.txt", kResultOk},
     };
     for (const auto& Name : Names) {
-      TBatchCase Case{std::string("best fit none for ") + Name.Label,
-                      {SceneFile("secret.txt", "a"), SceneFile("base\\zloty.txt", "a"),
-                       SceneFile("base\\a.txt", "a"), SceneFile("base\\caf\xE9.txt", "a"),
-                       SceneFile("files.md5", "\xEF\xBB\xBF" + std::string(kAMd5) + " *" +
-                                                  Name.Utf8Entry + "\r\n")}};
-      Case.Base = "{base}\\base";
-      Case.CodePage = 1252;
+      TBatchCase Case{.Label = std::string("best fit none for ") + Name.Label,
+                      .Scene = {SceneFile("secret.txt", "a"), SceneFile("base\\zloty.txt", "a"),
+                                SceneFile("base\\a.txt", "a"), SceneFile("base\\caf\xE9.txt", "a"),
+                                SceneFile("files.md5", "\xEF\xBB\xBF" + std::string(kAMd5) + " *" +
+                                                           Name.Utf8Entry + "\r\n")},
+                      .Base = "{base}\\base",
+                      .CodePage = 1252};
       if (Name.Status == kResultMissing) {
         // A missing-file report and the outcome report.
         Case.Reports = {{Name.Name, 0, 0, 1, 0, kChecking},
@@ -263,50 +274,48 @@ std::vector<TBatchCase> MakeCases() {
     }
     // A digest in full-width digits is not the digest: best fit would turn
     // it into the ASCII one.
-    TBatchCase Digits{"best fit none for a digest in full-width digits",
-                      {SceneFile("a.txt", "a"),
-                       SceneFile("files.md5", "\xEF\xBB\xBF" + FullWidth(kAMd5) + " *a.txt\r\n")}};
-    Digits.WriteLog = 0;
-    Digits.LogWritten = false;
-    Digits.CodePage = 1252;
-    Digits.Reports = {{"a.txt", 1000, 1, 1, 0, kChecking},
-                      {"a.txt", 1000, 1, 1, 1, kResultMismatch}};
-    Cases.push_back(Digits);
+    Cases.push_back(
+        {.Label = "best fit none for a digest in full-width digits",
+         .Scene = {SceneFile("a.txt", "a"),
+                   SceneFile("files.md5", "\xEF\xBB\xBF" + FullWidth(kAMd5) + " *a.txt\r\n")},
+         .WriteLog = 0,
+         .Reports = {{"a.txt", 1000, 1, 1, 0, kChecking},
+                     {"a.txt", 1000, 1, 1, 1, kResultMismatch}},
+         .LogWritten = false,
+         .CodePage = 1252});
   }
+}
 
+// The stops, and the answer to an outcome report, which is ignored.
+void AddAnswers(TCases& Cases) {
   // A stop answered to a missing-file report ends the batch at that entry.
-  {
-    TBatchCase Case{
-        "stop at a missing-file report",
-        {SceneFile("a.txt", "a"),
-         SceneFile("files.md5", std::string(kAMd5) + " *gone.txt\r\n" + kAMd5 + " *a.txt\r\n")}};
-    Case.Answer = StopAtReport(1);
-    Case.Reports = {{"gone.txt", 0, 0, 2, 0, kChecking},
-                    {"gone.txt", 0, 0, 2, 0, kResultCancelled}};
-    Case.Log = {kLogInterrupted, LogSummaryLine(2, 0, 0, 0, 0)};
-    Cases.push_back(Case);
-  }
+  Cases.push_back(
+      {.Label = "stop at a missing-file report",
+       .Scene = {SceneFile("a.txt", "a"),
+                 SceneFile("files.md5",
+                           std::string(kAMd5) + " *gone.txt\r\n" + kAMd5 + " *a.txt\r\n")},
+       .Answer = StopAtReport(1),
+       .Reports = {{"gone.txt", 0, 0, 2, 0, kChecking}, {"gone.txt", 0, 0, 2, 0, kResultCancelled}},
+       .Log = {kLogInterrupted, LogSummaryLine(2, 0, 0, 0, 0)}});
   // Stopped without WriteLog: the reports up to the stop, one outcome
   // report, and nothing on disk.
-  {
-    TBatchCase Case{
-        "stop without a log writes nothing",
-        {SceneFile("a.txt", "a"),
-         SceneFile("files.md5", std::string(kAMd5) + " *a.txt\r\n" + kAMd5 + " *a.txt\r\n")}};
-    Case.WriteLog = 0;
-    Case.Answer = StopAtReport(1);
-    Case.Reports = {{"a.txt", 1000, 1, 2, 0, kChecking},
-                    {"a.txt", 1000, 1, 2, 0, kResultCancelled}};
-    Case.LogWritten = false;
-    Cases.push_back(Case);
-  }
+  Cases.push_back(
+      {.Label = "stop without a log writes nothing",
+       .Scene = {SceneFile("a.txt", "a"),
+                 SceneFile("files.md5",
+                           std::string(kAMd5) + " *a.txt\r\n" + kAMd5 + " *a.txt\r\n")},
+       .WriteLog = 0,
+       .Answer = StopAtReport(1),
+       .Reports = {{"a.txt", 1000, 1, 2, 0, kChecking}, {"a.txt", 1000, 1, 2, 0, kResultCancelled}},
+       .LogWritten = false});
   // A stop answered to an outcome report changes nothing.
   {
-    TBatchCase Case{"the answer to an outcome report is ignored",
-                    {SceneFile("a.txt", "a"), SceneFile("b.txt", "b"),
-                     SceneFile("files.md5", std::string(kAMd5) + " *a.txt\r\n" + kAMd5 +
-                                                " *gone.txt\r\n" + kAMd5 + " *b.txt\r\n")}};
-    Case.Answer = [](const TCaseReport& R, std::size_t, const TAnswerScene&) {
+    TBatchCase Case{
+        .Label = "the answer to an outcome report is ignored",
+        .Scene = {SceneFile("a.txt", "a"), SceneFile("b.txt", "b"),
+                  SceneFile("files.md5", std::string(kAMd5) + " *a.txt\r\n" + kAMd5 +
+                                             " *gone.txt\r\n" + kAMd5 + " *b.txt\r\n")}};
+    Case.Answer = [](const TCaseReport& R, std::size_t, const TCaseFolder&) {
       return R.Status == kChecking;
     };
     Case.Reports = {{"a.txt", 1000, 1, 3, 0, kChecking}, {"a.txt", 1000, 1, 3, 1, kResultOk},
@@ -318,27 +327,41 @@ std::vector<TBatchCase> MakeCases() {
                 LogSummaryLine(3, 3, 1, 1, 1)};
     Cases.push_back(Case);
   }
-  // A file that another program cuts short while it is read (the Linux
-  // side, which Wine's sharing does not bind): the file progress of every
-  // report, the outcome report's included, stays within 0 to 1000.
-  {
-    TBatchCase Case{"file progress stays within a thousand when the file shrinks while read",
-                    {SceneFile("shrinks.bin", std::string(300000, '\0')),
-                     SceneFile("files.md5", std::string(kZeros131072Md5) + " *shrinks.bin\r\n")}};
-    Case.WriteLog = 0;
-    Case.LogWritten = false;
-    Case.Answer = [](const TCaseReport&, std::size_t Number, const TAnswerScene& Scene) {
-      if (Number == 1) {
-        EXPECT_EQ(RunUnix({"/usr/bin/truncate", "-s", "100000", Scene.UnixFolder + "/shrinks.bin"}),
-                  0);
-      }
-      return true;
-    };
-    Case.Reports = {{"shrinks.bin", 437, 300000, 1, 0, kChecking},
-                    {"shrinks.bin", 1000, 300000, 1, 0, kChecking},
-                    {"shrinks.bin", 1000, 300000, 1, 1, kResultOk}};
-    Cases.push_back(Case);
-  }
+}
+
+// A file that another program cuts short while it is read (the Linux side,
+// which Wine's sharing does not bind): the file progress of every report,
+// the outcome report's included, stays within 0 to 1000.
+void AddShrinkingFile(TCases& Cases) {
+  TBatchCase Case{
+      .Label = "file progress stays within a thousand when the file shrinks while read",
+      .Scene = {SceneFile("shrinks.bin", std::string(300000, '\0')),
+                SceneFile("files.md5", std::string(kZeros131072Md5) + " *shrinks.bin\r\n")},
+      .WriteLog = 0,
+      .Reports = {{"shrinks.bin", 437, 300000, 1, 0, kChecking},
+                  {"shrinks.bin", 1000, 300000, 1, 0, kChecking},
+                  {"shrinks.bin", 1000, 300000, 1, 1, kResultOk}},
+      .LogWritten = false};
+  Case.Answer = [](const TCaseReport&, std::size_t Number, const TCaseFolder& Where) {
+    if (Number == 1) {
+      EXPECT_EQ(RunUnix({"/usr/bin/truncate", "-s", "100000", Where.UnixFolder + "/shrinks.bin"}),
+                0);
+    }
+    return true;
+  };
+  Cases.push_back(Case);
+}
+
+TCases MakeCases() {
+  TCases Cases;
+  AddWorkedExamples(Cases);
+  AddListsWithoutEntries(Cases);
+  AddEncodings(Cases);
+  AddWriteLogFlags(Cases);
+  AddBaseFolders(Cases);
+  AddWithoutBestFit(Cases);
+  AddAnswers(Cases);
+  AddShrinkingFile(Cases);
   return Cases;
 }
 

@@ -11,10 +11,10 @@
 
 namespace {
 
-TCaseCallback Bound(const TSceneAnswer& Answer, const TScene& Scene) {
+TCaseCallback Bound(const TFolderAnswer& Answer, const TScene& Scene) {
   TCaseCallback Callback;
   if (Answer) {
-    const TAnswerScene Where{Scene.Folder(), Scene.UnixFolder()};
+    const TCaseFolder Where{Scene.Folder(), Scene.UnixFolder()};
     Callback.Answer = [Answer, Where](const TCaseReport& Report, std::size_t Number) {
       return Answer(Report, Number, Where);
     };
@@ -247,7 +247,7 @@ void RunWideCase(const TWideCase& Case, TCaseHost& Host) {
     return Replaced(std::move(Text), u"{deep}", Deep);
   };
   for (const auto& [Name, Bytes] : Case.Files) PutFile(Path(Name), Bytes);
-  const TAnswerScene Scene{ToUtf8(Folder), {}};
+  const TCaseFolder Where{ToUtf8(Folder), {}};
   for (std::size_t I = 0; I < Case.Calls.size(); ++I) {
     const TWideCall& Call = Case.Calls[I];
     SCOPED_TRACE("call " + std::to_string(I + 1));
@@ -256,9 +256,9 @@ void RunWideCase(const TWideCase& Case, TCaseHost& Host) {
     TCaseCallback Callback;
     Callback.Present = Call.Callback;
     if (Call.Answer) {
-      const TSceneAnswer Answer = Call.Answer;
-      Callback.Answer = [Answer, Scene](const TCaseReport& Report, std::size_t Number) {
-        return Answer(Report, Number, Scene);
+      const TFolderAnswer Answer = Call.Answer;
+      Callback.Answer = [Answer, Where](const TCaseReport& Report, std::size_t Number) {
+        return Answer(Report, Number, Where);
       };
     }
     const TWideText File = Path(Call.File);

@@ -3,6 +3,8 @@
 // lays out its files, makes its calls through the DLL's driver (CaseHost.h)
 // and says what the script must see: the result, the digest text, every
 // report with its figures, and the log's lines without their time stamps.
+// Rows name their fields (designated initializers); every field has a
+// default, so a row names only what it needs.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -14,32 +16,34 @@
 #include "CaseScene.h"
 #include "WideFiles.h"
 
-// What a case's answer function may touch while the DLL waits for it.
-struct TAnswerScene {
-  std::string Folder, UnixFolder;  // the case's scratch folder
+// The case's scratch folder, which a row's answer may touch while the DLL
+// waits for it.
+struct TCaseFolder {
+  std::string Folder, UnixFolder;  // the Windows path and the Unix path
 };
-using TSceneAnswer =
-    std::function<bool(const TCaseReport& Report, std::size_t Number, const TAnswerScene& Scene)>;
+// A row's answer to report number Number (from 1): true goes on.
+using TFolderAnswer =
+    std::function<bool(const TCaseReport& Report, std::size_t Number, const TCaseFolder& Where)>;
 
 // Stops at report number Number (from 1), goes on at every other.
-TSceneAnswer StopAtReport(std::size_t Number);
+TFolderAnswer StopAtReport(std::size_t Number);
 // Answers stop to every report.
-TSceneAnswer AlwaysStop();
+TFolderAnswer AlwaysStop();
 
 // --- GetFileHash.
 
 struct TGetCase {
   std::string Label;
-  std::vector<TSceneEntry> Scene;
-  std::string Held;  // a scene file held open for writing by another handle
-  TCasePath File;
-  int32_t HashType;
-  int32_t Result;
+  std::vector<TSceneEntry> Scene = {};
+  std::string Held = {};  // a scene file held open for writing by another handle
+  TCasePath File = {};
+  int32_t HashType = 1;
+  int32_t Result = 0;
   // The digest text handed out: Hash itself, or, where OracleOf names a
   // fixture, the oracle's digest of it; AnyDigest: any digest text of the
   // type's length in uppercase hexadecimal.
-  std::string Hash;
-  std::string OracleOf;
+  std::string Hash = {};
+  std::string OracleOf = {};
   bool AnyDigest = false;
 };
 const std::vector<TGetCase>& GetFileHashCases();
@@ -48,6 +52,8 @@ inline void PrintTo(const TGetCase& Case, std::ostream* Out) { *Out << Case.Labe
 
 // --- CheckFileHash: a series of calls and the overall progress P between them.
 
+// A report's figures, written as the callback's arguments stand:
+// {OverallProgress, FileSize, FileProgress}.
 struct TCheckFigures {
   int32_t Overall;
   long double Size;
@@ -71,15 +77,15 @@ enum class TExpectedForm {
 };
 
 struct TCheckCall {
-  TCasePath File;
-  std::string Expected;
+  TCasePath File = {};
+  std::string Expected = {};
   TExpectedForm Form = TExpectedForm::Literal;
-  long double Weight;
+  long double Weight = 0;
   int32_t HashType = 1;
-  TSceneAnswer Answer;  // empty: go on
-  int32_t Result;
-  std::string Name;  // in every report
-  std::vector<TCheckFigures> Reports;
+  TFolderAnswer Answer = {};  // empty: go on
+  int32_t Result = 0;
+  std::string Name = {};  // in every report
+  std::vector<TCheckFigures> Reports = {};
   // P afterwards, read back through the DLL; kAnyOverall: not read.
   int32_t After = kAnyOverall;
   // Where the reports are too many to list: their number, and Reports
@@ -93,15 +99,17 @@ struct TCheckCase {
   int32_t StartAt = 0;  // P when the first call is made (0 to 999)
   // Weights that only an 80-bit extended float carries.
   bool NeedsExtended = false;
-  std::vector<TSceneEntry> Scene;
-  std::string Held;
-  std::vector<TCheckCall> Calls;
+  std::vector<TSceneEntry> Scene = {};
+  std::string Held = {};
+  std::vector<TCheckCall> Calls = {};
 };
 const std::vector<TCheckCase>& CheckFileHashCases();
 inline void PrintTo(const TCheckCase& Case, std::ostream* Out) { *Out << Case.Label; }
 
 // --- CheckHashesFromFile: one batch, its reports and its log.
 
+// A report as the callback's arguments stand: {Name, FileProgress,
+// FileSize, TotalFiles, FilesDone, Status}.
 struct TListFigures {
   std::string Name;
   int32_t FileProgress;
@@ -111,19 +119,19 @@ struct TListFigures {
 
 struct TBatchCase {
   std::string Label;
-  std::vector<TSceneEntry> Scene;  // the list among them
-  std::string Held;
+  std::vector<TSceneEntry> Scene = {};  // the list among them
+  std::string Held = {};
   std::string List = "files.md5";  // the list's name in the scene
   // The base folder; "{base}" stands for the scene's folder.
   std::string Base = "{base}";
   uint32_t WriteLog = 1;
-  TSceneAnswer Answer;
-  std::vector<TListFigures> Reports;
+  TFolderAnswer Answer = {};
+  std::vector<TListFigures> Reports = {};
   // The lines of Hashes.log beside the list, each from just behind its time
   // stamp, "{base}" standing for the scene's folder; with LogWritten false
   // no log may be there.
   bool LogWritten = true;
-  std::vector<std::string> Log;
+  std::vector<std::string> Log = {};
   // The ANSI code page that the rows' 8-bit names are written in; 0: any.
   unsigned CodePage = 0;
 };
@@ -154,34 +162,34 @@ inline constexpr char kEarlierLog[] = "an earlier log\r\n";
 // folder and "{deep}" for a folder below it whose full path is DeepLength
 // characters long.
 struct TWideCall {
-  TWideExport Export;
+  TWideExport Export = TWideExport::GetFileHashW;
   // The file, or the batch's list; an empty text is the empty path.
-  TWideText File;
-  TWideText Base;  // the batch's base folder
-  TWideText Expected;
+  TWideText File = {};
+  TWideText Base = {};  // the batch's base folder
+  TWideText Expected = {};
   long double Weight = 100;
   int32_t HashType = 1;
   bool Callback = true;  // false: the script passes nil
-  TSceneAnswer Answer;
+  TFolderAnswer Answer = {};
   uint32_t WriteLog = 1;
-  int32_t Result;
-  std::string Hash;                  // GetFileHashW's digest text; empty: not looked at
-  std::vector<TCaseReport> Reports;  // names in UTF-8
+  int32_t Result = 0;
+  std::string Hash = {};                  // GetFileHashW's digest text; empty: not looked at
+  std::vector<TCaseReport> Reports = {};  // names in UTF-8
   // Reports' number only, where ReportsCounted: their figures are not looked at.
   bool ReportsCounted = false;
   std::size_t ReportCount = 0;
   TLogExpect Log = TLogExpect::Unchecked;
-  std::vector<std::string> LogLines;  // UTF-8, each from just behind its time stamp
+  std::vector<std::string> LogLines = {};  // UTF-8, each from just behind its time stamp
   // Written before the call (files and the folders they need), and folders
   // made before it.
-  std::vector<std::pair<TWideText, std::string>> Before;
-  std::vector<TWideText> FoldersBefore;
+  std::vector<std::pair<TWideText, std::string>> Before = {};
+  std::vector<TWideText> FoldersBefore = {};
 };
 
 struct TWideCase {
   std::string Label;
-  std::vector<std::pair<TWideText, std::string>> Files;
-  std::vector<TWideCall> Calls;
+  std::vector<std::pair<TWideText, std::string>> Files = {};
+  std::vector<TWideCall> Calls = {};
   std::size_t DeepLength = 0;
 };
 const std::vector<TWideCase>& WideCases();

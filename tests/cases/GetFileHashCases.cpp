@@ -9,43 +9,52 @@
 
 namespace {
 
-std::vector<TGetCase> MakeCases() {
-  std::vector<TGetCase> Cases;
+using TCases = std::vector<TGetCase>;
+
+// Every type over the read boundaries against the oracle, and the
+// standards' own vectors.
+void AddDigests(TCases& Cases) {
   for (const char* File : {"empty.bin", "abc.bin", "random-131071.bin", "random-131072.bin",
                            "random-131073.bin", "random-307200.bin", "random-5242897.bin"}) {
     for (const THashTypeRow& Type : kHashTypeRows) {
-      Cases.push_back({"oracle " + std::string(File) + " " + std::string(Type.Name),
-                       {},
-                       {},
-                       FixturePath(File),
-                       Type.Code,
-                       kResultOk,
-                       {},
-                       File});
+      Cases.push_back({.Label = "oracle " + std::string(File) + " " + std::string(Type.Name),
+                       .File = FixturePath(File),
+                       .HashType = Type.Code,
+                       .Result = kResultOk,
+                       .OracleOf = File});
     }
   }
-  // The standards' own vectors.
-  Cases.push_back(
-      {"vector MD5 of nothing", {}, {}, FixturePath("empty.bin"), 1, kResultOk, kEmptyMd5});
-  Cases.push_back({"vector SHA-1 of abc", {}, {}, FixturePath("abc.bin"), 2, kResultOk, kAbcSha1});
+  Cases.push_back({.Label = "vector MD5 of nothing",
+                   .File = FixturePath("empty.bin"),
+                   .HashType = 1,
+                   .Result = kResultOk,
+                   .Hash = kEmptyMd5});
+  Cases.push_back({.Label = "vector SHA-1 of abc",
+                   .File = FixturePath("abc.bin"),
+                   .HashType = 2,
+                   .Result = kResultOk,
+                   .Hash = kAbcSha1});
+}
 
-  // Refused before the name is looked at.
+// Refused before the name is looked at.
+void AddRefusedTypes(TCases& Cases) {
   const std::pair<const char*, TCasePath> Names[] = {{"existing", FixturePath("abc.bin")},
                                                      {"missing", FixturePath("no-such-file.bin")},
                                                      {"null", NullPath()}};
   for (int32_t Code : {0, 3, 16, -1, 5, 0x7FFFFFFF}) {
     for (const auto& [What, Path] : Names) {
-      Cases.push_back({"type " + std::to_string(Code) + " " + What + " name",
-                       {},
-                       {},
-                       Path,
-                       Code,
-                       kResultBadHashType,
-                       ""});
+      Cases.push_back({.Label = "type " + std::to_string(Code) + " " + What + " name",
+                       .File = Path,
+                       .HashType = Code,
+                       .Result = kResultBadHashType,
+                       .Hash = ""});
     }
   }
+}
 
-  // Names that denote no file.
+// Names that denote no file, a link to one, and a file that cannot be
+// opened.
+void AddNames(TCases& Cases) {
   const std::vector<TSceneEntry> NoFiles = {SceneLink("dangling.bin", "{scratch}/nowhere.bin"),
                                             SceneFolder("sub"),
                                             SceneLink("folder-link", "{scratch}/sub")};
@@ -61,49 +70,58 @@ std::vector<TGetCase> MakeCases() {
       {"a link to a folder", ScratchPath("folder-link")},
       {"a wildcard", ScratchPath("*.bin")}};
   for (const auto& [What, Path] : Missing) {
-    Cases.push_back({std::string("missing ") + What, NoFiles, {}, Path, 4, kResultMissing, ""});
+    Cases.push_back({.Label = std::string("missing ") + What,
+                     .Scene = NoFiles,
+                     .File = Path,
+                     .HashType = 4,
+                     .Result = kResultMissing,
+                     .Hash = ""});
   }
   for (const THashTypeRow& Type : kHashTypeRows) {
-    Cases.push_back({"link to a file " + std::string(Type.Name),
-                     {SceneLink("link.bin", "{fixtures}/random-131073.bin")},
-                     {},
-                     ScratchPath("link.bin"),
-                     Type.Code,
-                     kResultOk,
-                     {},
-                     "random-131073.bin"});
+    Cases.push_back({.Label = "link to a file " + std::string(Type.Name),
+                     .Scene = {SceneLink("link.bin", "{fixtures}/random-131073.bin")},
+                     .File = ScratchPath("link.bin"),
+                     .HashType = Type.Code,
+                     .Result = kResultOk,
+                     .OracleOf = "random-131073.bin"});
   }
+  Cases.push_back({.Label = "held open for writing elsewhere",
+                   .Scene = {SceneFile("held.bin", std::string(1000, 'h'))},
+                   .Held = "held.bin",
+                   .File = ScratchPath("held.bin"),
+                   .HashType = 1,
+                   .Result = kResultCannotOpen,
+                   .Hash = ""});
+}
 
-  Cases.push_back({"held open for writing elsewhere",
-                   {SceneFile("held.bin", std::string(1000, 'h'))},
-                   "held.bin",
-                   ScratchPath("held.bin"),
-                   1,
-                   kResultCannotOpen,
-                   ""});
-
-  // Every file released after the call, whatever its size and result.
+// Every file released after the call, whatever its size and result.
+void AddReleased(TCases& Cases) {
   for (const THashTypeRow& Type : kHashTypeRows) {
     for (std::size_t Size : {0u, 131072u, 200000u}) {
       const std::vector<uint8_t> Bytes = PatternBytes(Size, static_cast<uint32_t>(Type.Code));
-      TGetCase Case{"released " + std::to_string(Size) + " bytes " + std::string(Type.Name),
-                    {SceneFile("f.bin", std::string(Bytes.begin(), Bytes.end()))},
-                    {},
-                    ScratchPath("f.bin"),
-                    Type.Code,
-                    kResultOk,
-                    {}};
-      Case.AnyDigest = true;
-      Cases.push_back(Case);
+      Cases.push_back(
+          {.Label = "released " + std::to_string(Size) + " bytes " + std::string(Type.Name),
+           .Scene = {SceneFile("f.bin", std::string(Bytes.begin(), Bytes.end()))},
+           .File = ScratchPath("f.bin"),
+           .HashType = Type.Code,
+           .Result = kResultOk,
+           .AnyDigest = true});
     }
   }
-  Cases.push_back({"released after a refused type",
-                   {SceneFile("refused.bin", "0123456789")},
-                   {},
-                   ScratchPath("refused.bin"),
-                   3,
-                   kResultBadHashType,
-                   ""});
+  Cases.push_back({.Label = "released after a refused type",
+                   .Scene = {SceneFile("refused.bin", "0123456789")},
+                   .File = ScratchPath("refused.bin"),
+                   .HashType = 3,
+                   .Result = kResultBadHashType,
+                   .Hash = ""});
+}
+
+TCases MakeCases() {
+  TCases Cases;
+  AddDigests(Cases);
+  AddRefusedTypes(Cases);
+  AddNames(Cases);
+  AddReleased(Cases);
   return Cases;
 }
 

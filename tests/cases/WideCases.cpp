@@ -53,27 +53,27 @@ std::string FileLineW(const TWideText& Path, const std::string& Expected,
 }
 
 TWideCall Get(TWideText File, int32_t HashType, int32_t Result) {
-  TWideCall Call{TWideExport::GetFileHashW, std::move(File)};
-  Call.HashType = HashType;
-  Call.Result = Result;
-  return Call;
+  return {.Export = TWideExport::GetFileHashW,
+          .File = std::move(File),
+          .HashType = HashType,
+          .Result = Result};
 }
 
 TWideCall Check(TWideText File, TWideText Expected, long double Weight, int32_t HashType,
                 int32_t Result) {
-  TWideCall Call{TWideExport::CheckFileHashW, std::move(File)};
-  Call.Expected = std::move(Expected);
-  Call.Weight = Weight;
-  Call.HashType = HashType;
-  Call.Result = Result;
-  return Call;
+  return {.Export = TWideExport::CheckFileHashW,
+          .File = std::move(File),
+          .Expected = std::move(Expected),
+          .Weight = Weight,
+          .HashType = HashType,
+          .Result = Result};
 }
 
 TWideCall Batch(TWideText List, TWideText Base, int32_t Result) {
-  TWideCall Call{TWideExport::CheckHashesFromFileW, std::move(List)};
-  Call.Base = std::move(Base);
-  Call.Result = Result;
-  return Call;
+  return {.Export = TWideExport::CheckHashesFromFileW,
+          .File = std::move(List),
+          .Base = std::move(Base),
+          .Result = Result};
 }
 
 void AddAlphabets(std::vector<TWideCase>& Cases) {
@@ -89,9 +89,9 @@ void AddAlphabets(std::vector<TWideCase>& Cases) {
       Digest.Reports = {CheckReport(Name, 1000, 3, 1000)};
       TWideCall Verify = Check(Path, FromUtf8(kAbcMd5), 100, 1, kResultOk);
       Verify.Reports = {CheckReport(Name, 1000, 3, 1000)};
-      Cases.push_back({std::string("every alphabet ") + NameLabel + " in " + FolderLabel,
-                       {{Path, "abc"}},
-                       {Digest, Verify}});
+      Cases.push_back({.Label = std::string("every alphabet ") + NameLabel + " in " + FolderLabel,
+                       .Files = {{Path, "abc"}},
+                       .Calls = {Digest, Verify}});
     }
   }
 }
@@ -106,15 +106,15 @@ void AddGetFileHashW(std::vector<TWideCase>& Cases) {
                   CheckReport(Name, 1000, Size, 1000)};
   // Stop at 50 %: the closing report follows, Hash stays empty.
   TWideCall Half = Get(Path, 8, kResultCancelled);
-  Half.Answer = [](const TCaseReport& R, std::size_t, const TAnswerScene&) { return R.B < 500; };
+  Half.Answer = [](const TCaseReport& R, std::size_t, const TCaseFolder&) { return R.B < 500; };
   Half.Reports = {CheckReport(Name, 250, Size, 250), CheckReport(Name, 500, Size, 500),
                   CheckReport(Name, 1000, 0, 1000)};
   // No callback: no reports, the digest all the same.
   TWideCall Nil = Get(Path, 8, kResultOk);
   Nil.Callback = false;
-  Cases.push_back({"GetFileHashW reports each read and stops at half",
-                   {{Path, std::string(4 * kReadSize, 'x')}},
-                   {Each, Half, Nil}});
+  Cases.push_back({.Label = "GetFileHashW reports each read and stops at half",
+                   .Files = {{Path, std::string(4 * kReadSize, 'x')}},
+                   .Calls = {Each, Half, Nil}});
 
   const struct {
     const char* Label;
@@ -129,9 +129,9 @@ void AddGetFileHashW(std::vector<TWideCase>& Cases) {
         Get(End.Name.empty() ? TWideText() : kFolder + u"\\" + End.Name, End.HashType, End.Result);
     Call.Answer = AlwaysStop();
     Call.Reports = {CheckReport(End.Name, 1000, 0, 1000)};
-    Cases.push_back({std::string("GetFileHashW closes with a report at ") + End.Label,
-                     {{kFolder + u"\\" + kCyrillic, "abc"}},
-                     {Call}});
+    Cases.push_back({.Label = std::string("GetFileHashW closes with a report at ") + End.Label,
+                     .Files = {{kFolder + u"\\" + kCyrillic, "abc"}},
+                     .Calls = {Call}});
   }
 }
 
@@ -153,27 +153,29 @@ void AddCheckFileHashW(std::vector<TWideCase>& Cases) {
   for (const auto& Form : Forms) {
     TWideCall Call = Check(Path, Form.Expected, 100, 1, Form.Result);
     Call.Reports = {CheckReport(kPolish + u".txt", 1000, 3, 1000)};
-    Cases.push_back(
-        {std::string("CheckFileHashW expected digest ") + Form.Label, {{Path, "abc"}}, {Call}});
+    Cases.push_back({.Label = std::string("CheckFileHashW expected digest ") + Form.Label,
+                     .Files = {{Path, "abc"}},
+                     .Calls = {Call}});
   }
 
   // One series across both exports: 40 % through CheckFileHash, 60 %
   // through CheckFileHashW, which ends it at 1000 and so starts the next
   // from 0; the last call ends that one too.
-  TWideCall First{TWideExport::CheckFileHash, kFolder + u"\\abc.txt"};
-  First.Expected = Md5;
-  First.Weight = 40;
-  First.Result = kResultOk;
-  First.Reports = {CheckReport(u"abc.txt", 400, 3, 1000)};
+  const TWideCall First{.Export = TWideExport::CheckFileHash,
+                        .File = kFolder + u"\\abc.txt",
+                        .Expected = Md5,
+                        .Weight = 40,
+                        .Result = kResultOk,
+                        .Reports = {CheckReport(u"abc.txt", 400, 3, 1000)}};
   TWideCall Second = Check(Path, Md5, 60, 1, kResultOk);
   Second.Reports = {CheckReport(kPolish + u".txt", 1000, 3, 1000)};
   TWideCall Third = Check(Path, Md5, 10, 1, kResultOk);
   Third.Reports = {CheckReport(kPolish + u".txt", 100, 3, 1000)};
   TWideCall Last = Check(Path, Md5, 90, 1, kResultOk);
   Last.Reports = {CheckReport(kPolish + u".txt", 1000, 3, 1000)};
-  Cases.push_back({"CheckFileHashW shares the series with CheckFileHash",
-                   {{Path, "abc"}, {kFolder + u"\\abc.txt", "abc"}},
-                   {First, Second, Third, Last}});
+  Cases.push_back({.Label = "CheckFileHashW shares the series with CheckFileHash",
+                   .Files = {{Path, "abc"}, {kFolder + u"\\abc.txt", "abc"}},
+                   .Calls = {First, Second, Third, Last}});
 }
 
 void AddLongPaths(std::vector<TWideCase>& Cases) {
@@ -191,13 +193,13 @@ void AddLongPaths(std::vector<TWideCase>& Cases) {
     List.Log = TLogExpect::Lines;
     List.LogLines = {FileLineW(Path, kAbcSha256, kAbcSha256, "Hash OK"),
                      LogSummaryLine(1, 1, 1, 0, 0)};
-    TWideCase Case{
-        "full paths of " + std::to_string(Length) + " characters",
-        {{Path, "abc"}, {u"{deep}\\files.sha256", ToUtf8(kAbcSha256W + (u" *" + kCyrillic))}},
-        {Digest, Verify, List}};
-    // The folder's length, so that the file's full path is Length long.
-    Case.DeepLength = Length - 1 - kCyrillic.size();
-    Cases.push_back(Case);
+    Cases.push_back(
+        {.Label = "full paths of " + std::to_string(Length) + " characters",
+         .Files = {{Path, "abc"},
+                   {u"{deep}\\files.sha256", ToUtf8(kAbcSha256W + (u" *" + kCyrillic))}},
+         .Calls = {Digest, Verify, List},
+         // The folder's length, so that the file's full path is Length long.
+         .DeepLength = Length - 1 - kCyrillic.size()});
   }
 }
 
@@ -226,7 +228,7 @@ void AddListFormats(std::vector<TWideCase>& Cases) {
       {"UTF-16", u"payload.sha256sum", Utf16},
   };
   for (const auto& List : Lists) {
-    TWideCase Case{std::string("list formats ") + List.Label};
+    TWideCase Case{.Label = std::string("list formats ") + List.Label};
     for (const TWideText& Path : Paths) Case.Files.push_back({App + u"\\" + Path, "abc"});
     Case.Files.push_back({App + u"\\" + List.ListName, List.Bytes});
     TWideCall Call = Batch(App + u"\\" + List.ListName, App, 0);
@@ -264,12 +266,13 @@ void AddNotIntact(std::vector<TWideCase>& Cases) {
                    FileLineW(Base + u"\\" + Unknown, "", "Null", "File Not Found"),
                    LogSummaryLine(4, 4, 1, 2, 1)};
   Cases.push_back(
-      {"CheckHashesFromFileW counts what is not intact and reports unknown lines",
-       {{Base + u"\\ok.txt", "abc"},
-        {Base + u"\\" + kCyrillic, "abd"},
-        {Base + u"\\list.sha256", ToUtf8(Sha + u"  ok.txt\n" + Sha + u"  " + kCyrillic + u"\n" +
-                                         Sha + u"  gone " + kEmoji + u"\n" + Unknown + u"\n")}},
-       {Call}});
+      {.Label = "CheckHashesFromFileW counts what is not intact and reports unknown lines",
+       .Files = {{Base + u"\\ok.txt", "abc"},
+                 {Base + u"\\" + kCyrillic, "abd"},
+                 {Base + u"\\list.sha256",
+                  ToUtf8(Sha + u"  ok.txt\n" + Sha + u"  " + kCyrillic + u"\n" + Sha + u"  gone " +
+                         kEmoji + u"\n" + Unknown + u"\n")}},
+       .Calls = {Call}});
 }
 
 void AddResultCodes(std::vector<TWideCase>& Cases) {
@@ -292,8 +295,8 @@ void AddResultCodes(std::vector<TWideCase>& Cases) {
       {"no list type", u"files.sha256.txt", Entry, kBatchNoEntries, 0, true},
   };
   for (const auto& List : Lists) {
-    TWideCase Case{std::string("CheckHashesFromFileW result of ") + List.Label,
-                   {{Base + u"\\a.txt", "abc"}, {Base + u"\\Hashes.log", kEarlierLog}}};
+    TWideCase Case{.Label = std::string("CheckHashesFromFileW result of ") + List.Label,
+                   .Files = {{Base + u"\\a.txt", "abc"}, {Base + u"\\Hashes.log", kEarlierLog}}};
     if (List.Bytes != "(none)") Case.Files.push_back({Base + u"\\" + List.ListName, List.Bytes});
     TWideCall Call = Batch(Base + u"\\" + List.ListName, Base, List.Result);
     Call.ReportsCounted = true;
@@ -311,9 +314,9 @@ void AddResultCodes(std::vector<TWideCase>& Cases) {
     Stopped.ReportCount = 2;
     Stopped.Log = TLogExpect::Lines;
     Stopped.LogLines = {kLogInterrupted, LogSummaryLine(2, 0, 0, 0, 0)};
-    Cases.push_back({"CheckHashesFromFileW result of a stop",
-                     {{Base + u"\\a.txt", "abc"}, {Base + u"\\l.sha256", Entry + Entry}},
-                     {Stopped}});
+    Cases.push_back({.Label = "CheckHashesFromFileW result of a stop",
+                     .Files = {{Base + u"\\a.txt", "abc"}, {Base + u"\\l.sha256", Entry + Entry}},
+                     .Calls = {Stopped}});
   }
   // The log cannot be written (a folder is in its place): -7 after every
   // report. Without the log the same list is intact.
@@ -326,9 +329,9 @@ void AddResultCodes(std::vector<TWideCase>& Cases) {
     NoLog.WriteLog = 0;
     NoLog.ReportsCounted = true;
     NoLog.ReportCount = 4;
-    Cases.push_back({"CheckHashesFromFileW result of a log that cannot be written",
-                     {{Base + u"\\a.txt", "abc"}, {Base + u"\\l.sha256", Entry + Entry}},
-                     {Blocked, NoLog}});
+    Cases.push_back({.Label = "CheckHashesFromFileW result of a log that cannot be written",
+                     .Files = {{Base + u"\\a.txt", "abc"}, {Base + u"\\l.sha256", Entry + Entry}},
+                     .Calls = {Blocked, NoLog}});
   }
   // No callback (a null code pointer): no reports, the same result.
   {
@@ -340,9 +343,9 @@ void AddResultCodes(std::vector<TWideCase>& Cases) {
     OneGone.Result = 1;
     OneGone.Before = {
         {Base + u"\\l.sha256", Entry + ToUtf8(kAbcSha256W + TWideText(u"  gone.txt\n"))}};
-    Cases.push_back({"CheckHashesFromFileW result without a callback",
-                     {{Base + u"\\a.txt", "abc"}, {Base + u"\\l.sha256", Entry}},
-                     {Intact, OneGone}});
+    Cases.push_back({.Label = "CheckHashesFromFileW result without a callback",
+                     .Files = {{Base + u"\\a.txt", "abc"}, {Base + u"\\l.sha256", Entry}},
+                     .Calls = {Intact, OneGone}});
   }
 }
 
