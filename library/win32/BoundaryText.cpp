@@ -6,7 +6,7 @@
 
 #include "WinApi.h"
 
-std::u16string FromBoundary(const char* Text) {
+std::u16string FromAnsiBoundary(const char* Text) {
   if (Text == nullptr || *Text == '\0') return {};
   const int Length = static_cast<int>(std::strlen(Text));
   const int Needed = MultiByteToWideChar(CP_ACP, 0, Text, Length, nullptr, 0);
@@ -20,7 +20,7 @@ std::u16string FromWideBoundary(const char16_t* Text) {
   return Text == nullptr ? std::u16string() : std::u16string(Text);
 }
 
-std::string ToBoundary(std::u16string_view Text) {
+std::string ToAnsiBoundary(std::u16string_view Text) {
   if (Text.empty()) return {};
   // The conversion counts in int, and a code unit can take up to three
   // bytes; a text beyond that is refused like memory that cannot be had.
@@ -38,6 +38,6 @@ std::string ToBoundary(std::u16string_view Text) {
   return Narrow;
 }
 
-bool FitsBoundary(std::u16string_view Text) {
-  return FromBoundary(ToBoundary(Text).c_str()) == Text;
+bool FitsAnsiCodePage(std::u16string_view Text) {
+  return FromAnsiBoundary(ToAnsiBoundary(Text).c_str()) == Text;
 }

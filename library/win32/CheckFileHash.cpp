@@ -23,12 +23,12 @@ int32_t CheckOneFile(const char* FileName, const char* ExpectedHash, TWeightArg 
   return Check.Verify(
       HashType,
       [&] {
-        std::u16string Path = FromBoundary(FileName);
-        Name = ToBoundary(NameOfPath(Path));
+        std::u16string Path = FromAnsiBoundary(FileName);
+        Name = ToAnsiBoundary(NameOfPath(Path));
         Check.SetName(Name.c_str());
         return Path;
       },
-      [&] { return FromBoundary(ExpectedHash); });
+      [&] { return FromAnsiBoundary(ExpectedHash); });
 }
 
 }  // namespace

@@ -23,14 +23,14 @@ class TAnsiFlavour final : public TBatchFlavour {
   explicit TAnsiFlavour(std::u16string_view ListPath) : fListPath(ListPath) {}
 
   std::u16string OpenPath(const std::u16string& FullPath) override {
-    return FromBoundary(ToBoundary(FullPath).c_str());
+    return FromAnsiBoundary(ToAnsiBoundary(FullPath).c_str());
   }
   std::u16string Expected(const TBatchEntry& Entry) override {
-    return FromBoundary(ToBoundary(Entry.FileHash).c_str());
+    return FromAnsiBoundary(ToAnsiBoundary(Entry.FileHash).c_str());
   }
   // The name without its folder.
   const void* Name(const TBatchEntry&, const std::u16string& OpenPath) override {
-    fName = ToBoundary(NameOfPath(OpenPath));
+    fName = ToAnsiBoundary(NameOfPath(OpenPath));
     return fName.c_str();
   }
   void SaveLog(const TLogLines& Log) override {
@@ -58,16 +58,16 @@ std::vector<TBatchEntry> ListEntries(std::vector<std::u16string>& Lines, int Has
 
 void CheckList(const char* ListFileName, const char* BaseFolder, const TCallbackPair& Callback,
                bool WriteLog) {
-  const std::u16string ListPath = FromBoundary(ListFileName);
+  const std::u16string ListPath = FromAnsiBoundary(ListFileName);
   std::vector<std::u16string> Lines = ReadListLines(ListPath);
   const int HashType = ListTypeOf(ListPath);
   std::vector<TBatchEntry> Entries = ListEntries(Lines, HashType);
-  const std::u16string Base = FromBoundary(BaseFolder);
+  const std::u16string Base = FromAnsiBoundary(BaseFolder);
   // A full path that the ANSI code page cannot hold exactly names no file
   // that the host could name: it is missing without a look, and its
   // look-alike in the code page is never checked in its place.
   for (TBatchEntry& Entry : Entries) {
-    if (!FitsBoundary(EntryFullPath(Base, Entry.FilePath))) Entry.Recognised = false;
+    if (!FitsAnsiCodePage(EntryFullPath(Base, Entry.FilePath))) Entry.Recognised = false;
   }
   TAnsiFlavour Flavour(ListPath);
   RunBatch(Entries, HashType, Base, Callback, WriteLog, Flavour);

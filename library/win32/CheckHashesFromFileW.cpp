@@ -10,10 +10,10 @@
 #include "BoundaryText.h"
 #include "Exports.h"
 #include "FailureCodes.h"
+#include "FullExtendedPath.h"
 #include "HostString.h"
 #include "ListReader.h"
 #include "LogFile.h"
-#include "LongPath.h"
 #include "ResultCodes.h"
 #include "SehGuard.h"
 #include "WideList.h"
@@ -28,7 +28,7 @@ class TWideFlavour final : public TBatchFlavour {
   explicit TWideFlavour(std::u16string_view LongListPath) : fLongListPath(LongListPath) {}
 
   std::u16string OpenPath(const std::u16string& FullPath) override {
-    return LongPathForm(FullPath);
+    return FullExtendedPath(FullPath);
   }
   std::u16string Expected(const TBatchEntry& Entry) override { return Entry.FileHash; }
   const void* Name(const TBatchEntry& Entry, const std::u16string&) override {
@@ -60,7 +60,7 @@ bool IsLogFailure(uint32_t Code) { return Code == kFailureLogCreate || Code == k
 int32_t CheckListW(const char16_t* ListFileName, const char16_t* BaseFolder,
                    const TCallbackPair& Callback, bool WriteLog) {
   const std::u16string ListPath = FromWideBoundary(ListFileName);
-  const std::u16string LongListPath = LongPathForm(ListPath);
+  const std::u16string LongListPath = FullExtendedPath(ListPath);
   std::vector<uint8_t> Bytes;
   try {
     Bytes = ReadListFile(LongListPath);

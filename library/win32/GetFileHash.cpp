@@ -1,3 +1,5 @@
+// GetFileHash: one file's digest text, with the file name as 8-bit text in
+// the ANSI code page; the text handed out stays the library's (ModuleState).
 #include "BoundaryText.h"
 #include "Exports.h"
 #include "FileDigestPass.h"
@@ -15,7 +17,7 @@ QUORVIK_EXPORT int32_t __stdcall GetFileHash(const char* FileName, const char** 
   // everything, and Hash keeps the empty text.
   return RunAtBoundary(
       [&]() -> int32_t {
-        const TPassResult Pass = RunFileDigestPass(FromBoundary(FileName), HashType, nullptr);
+        const TPassResult Pass = RunFileDigestPass(FromAnsiBoundary(FileName), HashType, nullptr);
         if (Pass.Outcome != TPassOutcome::Done) return ResultCodeOf(Pass.Outcome);
         // The text stays the library's; it is replaced only by the next success.
         *Hash = HandOutDigest(Pass.DigestText);

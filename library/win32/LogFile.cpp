@@ -31,7 +31,7 @@ std::string EncodeAnsiLog(const std::u16string& Text) {
   if (Text.empty()) {
     return Bytes;
   }
-  const std::string Converted = ToBoundary(Text);
+  const std::string Converted = ToAnsiBoundary(Text);
   if (Converted.empty()) {
     // The text cannot become the log's bytes: the log cannot be written,
     // whatever memory there is.
@@ -59,10 +59,13 @@ class TTemporaryLog {
  public:
   explicit TTemporaryLog(std::u16string_view ListPath) {
     // Tries a few names; another file of the same name is the only reason
-    // to try the next.
-    uint32_t Unique = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
+    // to try the next. The first name mixes the process and the time, the
+    // next ones follow from it, so that two setups running at once part
+    // after one collision. Nothing here needs to be unpredictable: the file
+    // is created new, never opened when it exists.
+    uint32_t Unique = GetCurrentProcessId() * kSpreadFactor ^ GetTickCount();
     for (int Attempt = 0; Attempt < kAttempts;
-         ++Attempt, Unique = Unique * 1664525u + 1013904223u) {
+         ++Attempt, Unique = Unique * kNextFactor + kNextIncrement) {
       fPath = TemporaryLogPathFor(ListPath, Unique);
       fHandle = CreateFileW(WidePtr(fPath), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -90,6 +93,13 @@ class TTemporaryLog {
 
  private:
   static constexpr int kAttempts = 16;
+  // 2^32 divided by the golden ratio (Knuth's multiplicative hashing):
+  // process ids that differ in their low bits give names that differ in all.
+  static constexpr uint32_t kSpreadFactor = 2654435761u;
+  // The linear congruential step of Numerical Recipes, whose period is the
+  // whole 32-bit range: the names tried never repeat within the attempts.
+  static constexpr uint32_t kNextFactor = 1664525u;
+  static constexpr uint32_t kNextIncrement = 1013904223u;
   std::u16string fPath;
   HANDLE fHandle = INVALID_HANDLE_VALUE;
   bool fKept = false;

@@ -1,8 +1,8 @@
 #include "WideFileName.h"
 
 #include "BoundaryText.h"
-#include "LongPath.h"
+#include "FullExtendedPath.h"
 #include "PathNames.h"
 
 TWideFileName::TWideFileName(const char16_t* FileName)
-    : Given(FromWideBoundary(FileName)), Name(NameOfPath(Given)), Path(LongPathForm(Given)) {}
+    : Given(FromWideBoundary(FileName)), Name(NameOfPath(Given)), Path(FullExtendedPath(Given)) {}

@@ -1,6 +1,6 @@
 #pragma once
 // A wide export's file name, as GetFileHashW and CheckFileHashW take it: the
-// path the file system gets (the extended-length form, LongPath.h) and the
+// path the file system gets (the extended-length form, FullExtendedPath.h) and the
 // name their reports carry (the last element of the path as the script gave
 // it, as a String for the script's callback, HostString.h).
 #include <string>

@@ -9,4 +9,4 @@
 
 // An empty path stays empty (it names no file); a path that cannot be made
 // full is kept as it is, so that the open fails on it as it would anyway.
-std::u16string LongPathForm(std::u16string_view Path);
+std::u16string FullExtendedPath(std::u16string_view Path);

@@ -1,4 +1,4 @@
-#include "LongPaths.h"
+#include "ExtendedLengthForm.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "LongPaths.h"
+#include "ExtendedLengthForm.h"
 
-TEST(LongPaths, PrefixesDriveAndUncPathsOnly) {
+TEST(ExtendedLengthForm, PrefixesDriveAndUncPathsOnly) {
   struct TCase {
     std::u16string Full;
     std::u16string Extended;

@@ -1,9 +1,9 @@
-#include "LongPath.h"
+#include "FullExtendedPath.h"
 
-#include "LongPaths.h"
+#include "ExtendedLengthForm.h"
 #include "WinApi.h"
 
-std::u16string LongPathForm(std::u16string_view Path) {
+std::u16string FullExtendedPath(std::u16string_view Path) {
   if (Path.empty()) return {};
   const std::u16string Given(Path);  // the API wants a terminated text
   // The answer without a buffer is the size the full path needs, its NUL
