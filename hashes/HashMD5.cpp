@@ -1,8 +1,5 @@
 #include "HashMD5.h"
 
-#include <cstring>
-
-#include "BlockBuffer.h"
 #include "BlockDispatch.h"
 #include "HashIds.h"
 
@@ -12,13 +9,6 @@ inline uint32_t RotateLeft(uint32_t X, int N) { return (X << N) | (X >> (32 - N)
 
 inline uint32_t LoadLE32(const uint8_t* P) {
   return uint32_t(P[0]) | uint32_t(P[1]) << 8 | uint32_t(P[2]) << 16 | uint32_t(P[3]) << 24;
-}
-
-inline void StoreLE32(uint8_t* P, uint32_t V) {
-  P[0] = uint8_t(V);
-  P[1] = uint8_t(V >> 8);
-  P[2] = uint8_t(V >> 16);
-  P[3] = uint8_t(V >> 24);
 }
 
 // One step is a = b + ((a + f(b, c, d) + x + t) <<< s). Only b is new from
@@ -50,29 +40,6 @@ inline void StoreLE32(uint8_t* P, uint32_t V) {
   a += (x) + (t);                   \
   a += (c) ^ ((b) | ~(d));          \
   a = RotateLeft(a, s) + (b)
-
-const uint8_t TestDigest1[16] = {0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0,
-                                 0xd6, 0x96, 0x3f, 0x7d, 0x28, 0xe1, 0x7f, 0x72};
-const uint8_t TestDigest2[16] = {0xc3, 0xfc, 0xd3, 0xd7, 0x61, 0x92, 0xe4, 0x00,
-                                 0x7d, 0xfb, 0x49, 0x6c, 0xca, 0x67, 0xe1, 0x3b};
-
-bool ClassSelfTest() {
-  THashMD5 Hash;
-  uint8_t Digest[16];
-  Hash.Init();
-  Hash.UpdateStr(std::string_view("abc"));
-  Hash.Final(Digest);
-  const bool First = std::memcmp(Digest, TestDigest1, sizeof(Digest)) == 0;
-  Hash.Init();
-  Hash.UpdateStr(std::string_view("abcdefghijklmnopqrstuvwxyz"));
-  Hash.Final(Digest);
-  const bool Second = std::memcmp(Digest, TestDigest2, sizeof(Digest)) == 0;
-  return First && Second;
-}
-
-std::unique_ptr<THashComponent> ClassCreate() { return std::make_unique<THashMD5>(); }
-
-const THashClass MD5Class = {HashIds::HASH_MD5, "MD5", 128, ClassSelfTest, ClassCreate};
 
 }  // namespace
 
@@ -175,50 +142,15 @@ TMd5Block Md5Block = TMd5Choice::FirstBlock;
 TMd5Blocks Md5Blocks = TMd5Choice::FirstBlocks;
 const TBlockDispatch Md5Dispatch = TMd5Choice::Record();
 
-const THashClass& THashMD5::ClassInfo() { return MD5Class; }
+const THashValues<TMd5Traits> TMd5Traits::kValues = {
+    .Class = THashMD5::ClassRecord(HashIds::HASH_MD5, "MD5"),
+    .InitialState = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476},
+    .TestTexts = {"abc", "abcdefghijklmnopqrstuvwxyz"},
+    .TestDigests = {
+        {0x90, 0x01, 0x50, 0x98, 0x3c, 0xd2, 0x4f, 0xb0, 0xd6, 0x96, 0x3f, 0x7d, 0x28, 0xe1, 0x7f,
+         0x72},
+        {0xc3, 0xfc, 0xd3, 0xd7, 0x61, 0x92, 0xe4, 0x00, 0x7d, 0xfb, 0x49, 0x6c, 0xca, 0x67, 0xe1,
+         0x3b},
+    }};
 
-THashMD5::~THashMD5() {
-  if (fInitialized) THashMD5::Burn();
-}
-
-int THashMD5::GetId() const { return ClassInfo().Id; }
-std::string THashMD5::GetAlgorithm() const { return ClassInfo().Algorithm; }
-int THashMD5::GetHashSize() const { return ClassInfo().HashSize; }
-bool THashMD5::SelfTest() const { return ClassInfo().SelfTest(); }
-
-void THashMD5::Init() {
-  Burn();
-  CurrentHash[0] = 0x67452301;
-  CurrentHash[1] = 0xefcdab89;
-  CurrentHash[2] = 0x98badcfe;
-  CurrentHash[3] = 0x10325476;
-  fInitialized = true;
-}
-
-void THashMD5::Burn() { WipeHashState(fInitialized, LenHi, LenLo, Index, CurrentHash, HashBuffer); }
-
-void THashMD5::Update(const void* Buffer, uint32_t Size) {
-  if (!fInitialized) [[unlikely]]
-    RaiseNotInitialized();
-  CountMessageBits(LenHi, LenLo, Size);
-  AbsorbBytes(
-      HashBuffer, Index, Buffer, Size, [this] { CompressBlock(); },
-      [this](const uint8_t* Input, uint32_t Count) {
-        Md5Blocks(CurrentHash, HashBuffer, Input, Count);
-      });
-}
-
-void THashMD5::Final(void* Digest) {
-  if (!fInitialized) [[unlikely]]
-    RaiseNotInitialized();
-  PadWithBitCount(HashBuffer, Index, LenHi, LenLo, TByteOrder::Little, [this] { CompressBlock(); });
-  uint8_t* Out = static_cast<uint8_t*>(Digest);
-  for (int i = 0; i < 4; ++i) StoreLE32(Out + 4 * i, CurrentHash[i]);
-  Burn();
-}
-
-void THashMD5::CompressBlock() {
-  Md5Block(CurrentHash, HashBuffer);
-  Index = 0;
-  std::memset(HashBuffer, 0, sizeof(HashBuffer));
-}
+template class THashAlgorithm<TMd5Traits>;

@@ -1,24 +1,15 @@
 #include "HashSHA1.h"
 
-#include <bit>
 #include <cstring>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "BlockAccel.h"
-#include "BlockBuffer.h"
 #include "BlockDispatch.h"
 #include "HashIds.h"
 
-// Words are moved between memory and numbers with memcpy and a byte swap.
-static_assert(std::endian::native == std::endian::little);
-
 namespace {
-
-// Reverses the byte order of a word: little-endian memory words to the
-// standard's big-endian words and back.
-inline uint32_t ByteSwap32(uint32_t X) { return __builtin_bswap32(X); }
 
 inline uint32_t RotateLeft(uint32_t X, int N) { return (X << N) | (X >> (32 - N)); }
 
@@ -81,29 +72,6 @@ inline __m128i Expand4(__m128i W16, __m128i W12, __m128i W8, __m128i W4) {
 #define STEP_PARITY(a, b, c, d, e, w, k) STEP(Parity, a, b, c, d, e, w, k)
 #define STEP_MAJ(a, b, c, d, e, w, k) STEP(Maj, a, b, c, d, e, w, k)
 
-const uint8_t TestDigest1[20] = {0xa9, 0x99, 0x3e, 0x36, 0x47, 0x06, 0x81, 0x6a, 0xba, 0x3e,
-                                 0x25, 0x71, 0x78, 0x50, 0xc2, 0x6c, 0x9c, 0xd0, 0xd8, 0x9d};
-const uint8_t TestDigest2[20] = {0x84, 0x98, 0x3e, 0x44, 0x1c, 0x3b, 0xd2, 0x6e, 0xba, 0xae,
-                                 0x4a, 0xa1, 0xf9, 0x51, 0x29, 0xe5, 0xe5, 0x46, 0x70, 0xf1};
-
-bool ClassSelfTest() {
-  THashSHA1 Hash;
-  uint8_t Digest[20];
-  Hash.Init();
-  Hash.UpdateStr(std::string_view("abc"));
-  Hash.Final(Digest);
-  const bool First = std::memcmp(Digest, TestDigest1, sizeof(Digest)) == 0;
-  Hash.Init();
-  Hash.UpdateStr(std::string_view("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"));
-  Hash.Final(Digest);
-  const bool Second = std::memcmp(Digest, TestDigest2, sizeof(Digest)) == 0;
-  return First && Second;
-}
-
-std::unique_ptr<THashComponent> ClassCreate() { return std::make_unique<THashSHA1>(); }
-
-const THashClass SHA1Class = {HashIds::HASH_SHA1, "SHA1", 160, ClassSelfTest, ClassCreate};
-
 }  // namespace
 
 void Sha1BlockPortable(uint32_t State[5], const uint8_t Block[64]) {
@@ -120,7 +88,8 @@ void Sha1BlockPortable(uint32_t State[5], const uint8_t Block[64]) {
   _mm_storeu_si128(reinterpret_cast<__m128i*>(W + 12), G4);
 #else
   std::memcpy(W, Block, 64);
-  for (int t = 0; t < 16; ++t) W[t] = ByteSwap32(W[t]);
+  // Little-endian memory words to the standard's big-endian words.
+  for (int t = 0; t < 16; ++t) W[t] = __builtin_bswap32(W[t]);
 #endif
   uint32_t a = State[0], b = State[1], c = State[2], d = State[3], e = State[4];
 
@@ -248,53 +217,15 @@ TSha1Block Sha1Block = TSha1Choice::FirstBlock;
 TSha1Blocks Sha1Blocks = TSha1Choice::FirstBlocks;
 const TBlockDispatch Sha1Dispatch = TSha1Choice::Record();
 
-const THashClass& THashSHA1::ClassInfo() { return SHA1Class; }
+const THashValues<TSha1Traits> TSha1Traits::kValues = {
+    .Class = THashSHA1::ClassRecord(HashIds::HASH_SHA1, "SHA1"),
+    .InitialState = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0},
+    .TestTexts = {"abc", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"},
+    .TestDigests = {
+        {0xa9, 0x99, 0x3e, 0x36, 0x47, 0x06, 0x81, 0x6a, 0xba, 0x3e,
+         0x25, 0x71, 0x78, 0x50, 0xc2, 0x6c, 0x9c, 0xd0, 0xd8, 0x9d},
+        {0x84, 0x98, 0x3e, 0x44, 0x1c, 0x3b, 0xd2, 0x6e, 0xba, 0xae,
+         0x4a, 0xa1, 0xf9, 0x51, 0x29, 0xe5, 0xe5, 0x46, 0x70, 0xf1},
+    }};
 
-THashSHA1::~THashSHA1() {
-  if (fInitialized) THashSHA1::Burn();
-}
-
-int THashSHA1::GetId() const { return ClassInfo().Id; }
-std::string THashSHA1::GetAlgorithm() const { return ClassInfo().Algorithm; }
-int THashSHA1::GetHashSize() const { return ClassInfo().HashSize; }
-bool THashSHA1::SelfTest() const { return ClassInfo().SelfTest(); }
-
-void THashSHA1::Init() {
-  Burn();
-  CurrentHash[0] = 0x67452301;
-  CurrentHash[1] = 0xefcdab89;
-  CurrentHash[2] = 0x98badcfe;
-  CurrentHash[3] = 0x10325476;
-  CurrentHash[4] = 0xc3d2e1f0;
-  fInitialized = true;
-}
-
-void THashSHA1::Burn() {
-  WipeHashState(fInitialized, LenHi, LenLo, Index, CurrentHash, HashBuffer);
-}
-
-void THashSHA1::Update(const void* Buffer, uint32_t Size) {
-  if (!fInitialized) [[unlikely]]
-    RaiseNotInitialized();
-  CountMessageBits(LenHi, LenLo, Size);
-  AbsorbBytes(
-      HashBuffer, Index, Buffer, Size, [this] { CompressBlock(); },
-      [this](const uint8_t* Input, uint32_t Count) {
-        Sha1Blocks(CurrentHash, HashBuffer, Input, Count);
-      });
-}
-
-void THashSHA1::Final(void* Digest) {
-  if (!fInitialized) [[unlikely]]
-    RaiseNotInitialized();
-  PadWithBitCount(HashBuffer, Index, LenHi, LenLo, TByteOrder::Big, [this] { CompressBlock(); });
-  for (uint32_t& H : CurrentHash) H = ByteSwap32(H);
-  std::memcpy(Digest, CurrentHash, sizeof(CurrentHash));
-  Burn();
-}
-
-void THashSHA1::CompressBlock() {
-  Sha1Block(CurrentHash, HashBuffer);
-  Index = 0;
-  std::memset(HashBuffer, 0, sizeof(HashBuffer));
-}
+template class THashAlgorithm<TSha1Traits>;

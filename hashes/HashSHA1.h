@@ -2,31 +2,12 @@
 // SHA-1 (FIPS 180-4): 160-bit digest, 64-byte blocks, big-endian words.
 // The life cycle and the wiping rules are those of THashComponent.
 
-#include "HashComponent.h"
+#include "HashAlgorithm.h"
 
-class THashSHA1 : public THashComponent {
- public:
-  THashSHA1() = default;
-  ~THashSHA1() override;
-
-  int GetId() const override;
-  std::string GetAlgorithm() const override;
-  int GetHashSize() const override;
-  bool SelfTest() const override;
-  void Init() override;
-  void Final(void* Digest) override;
-  void Burn() override;
-  void Update(const void* Buffer, uint32_t Size) override;
-
-  static const THashClass& ClassInfo();
-
- protected:
-  uint32_t LenHi = 0;            // message bits absorbed, high word
-  uint32_t LenLo = 0;            // and low word
-  uint32_t Index = 0;            // bytes waiting in HashBuffer
-  uint32_t CurrentHash[5] = {};  // H0 to H4, as numbers
-  uint8_t HashBuffer[64] = {};
-
- private:
-  void CompressBlock();
+// H0 to H4; the bit count in two 32-bit halves.
+struct TSha1Traits : TBlockFamily<uint32_t, 5, 64, TByteOrder::Big, Sha1Block, Sha1Blocks> {
+  static constexpr uint32_t kDigestBytes = 20;
+  static const THashValues<TSha1Traits> kValues;
 };
+extern template class THashAlgorithm<TSha1Traits>;
+using THashSHA1 = THashAlgorithm<TSha1Traits>;

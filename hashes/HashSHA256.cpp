@@ -1,15 +1,10 @@
 #include "HashSHA256.h"
 
-#include <bit>
 #include <cstring>
 
 #include "BlockAccel.h"
-#include "BlockBuffer.h"
 #include "BlockDispatch.h"
 #include "HashIds.h"
-
-// Words are moved between memory and numbers with memcpy and a byte swap.
-static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -42,31 +37,6 @@ inline uint32_t SmallSigma1(uint32_t X) {
   h += (w) + (k) + Ch(e, f, g) + BigSigma1(e); \
   d += h;                                      \
   h += BigSigma0(a) + Maj(a, b, c)
-
-const uint8_t TestDigest1[32] = {0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40,
-                                 0xde, 0x5d, 0xae, 0x22, 0x23, 0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17,
-                                 0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad};
-const uint8_t TestDigest2[32] = {0x24, 0x8d, 0x6a, 0x61, 0xd2, 0x06, 0x38, 0xb8, 0xe5, 0xc0, 0x26,
-                                 0x93, 0x0c, 0x3e, 0x60, 0x39, 0xa3, 0x3c, 0xe4, 0x59, 0x64, 0xff,
-                                 0x21, 0x67, 0xf6, 0xec, 0xed, 0xd4, 0x19, 0xdb, 0x06, 0xc1};
-
-bool ClassSelfTest() {
-  THashSHA256 Hash;
-  uint8_t Digest[32];
-  Hash.Init();
-  Hash.UpdateStr(std::string_view("abc"));
-  Hash.Final(Digest);
-  const bool First = std::memcmp(Digest, TestDigest1, sizeof(Digest)) == 0;
-  Hash.Init();
-  Hash.UpdateStr(std::string_view("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"));
-  Hash.Final(Digest);
-  const bool Second = std::memcmp(Digest, TestDigest2, sizeof(Digest)) == 0;
-  return First && Second;
-}
-
-std::unique_ptr<THashComponent> ClassCreate() { return std::make_unique<THashSHA256>(); }
-
-const THashClass SHA256Class = {HashIds::HASH_SHA256, "SHA256", 256, ClassSelfTest, ClassCreate};
 
 }  // namespace
 
@@ -175,56 +145,18 @@ TSha256Block Sha256Block = TSha256Choice::FirstBlock;
 TSha256Blocks Sha256Blocks = TSha256Choice::FirstBlocks;
 const TBlockDispatch Sha256Dispatch = TSha256Choice::Record();
 
-const THashClass& THashSHA256::ClassInfo() { return SHA256Class; }
+const THashValues<TSha256Traits> TSha256Traits::kValues = {
+    .Class = THashSHA256::ClassRecord(HashIds::HASH_SHA256, "SHA256"),
+    .InitialState = {0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c,
+                     0x1f83d9ab, 0x5be0cd19},
+    .TestTexts = {"abc", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"},
+    .TestDigests = {
+        {0xba, 0x78, 0x16, 0xbf, 0x8f, 0x01, 0xcf, 0xea, 0x41, 0x41, 0x40,
+         0xde, 0x5d, 0xae, 0x22, 0x23, 0xb0, 0x03, 0x61, 0xa3, 0x96, 0x17,
+         0x7a, 0x9c, 0xb4, 0x10, 0xff, 0x61, 0xf2, 0x00, 0x15, 0xad},
+        {0x24, 0x8d, 0x6a, 0x61, 0xd2, 0x06, 0x38, 0xb8, 0xe5, 0xc0, 0x26,
+         0x93, 0x0c, 0x3e, 0x60, 0x39, 0xa3, 0x3c, 0xe4, 0x59, 0x64, 0xff,
+         0x21, 0x67, 0xf6, 0xec, 0xed, 0xd4, 0x19, 0xdb, 0x06, 0xc1},
+    }};
 
-THashSHA256::~THashSHA256() {
-  if (fInitialized) THashSHA256::Burn();
-}
-
-int THashSHA256::GetId() const { return ClassInfo().Id; }
-std::string THashSHA256::GetAlgorithm() const { return ClassInfo().Algorithm; }
-int THashSHA256::GetHashSize() const { return ClassInfo().HashSize; }
-bool THashSHA256::SelfTest() const { return ClassInfo().SelfTest(); }
-
-void THashSHA256::Init() {
-  Burn();
-  CurrentHash[0] = 0x6a09e667;
-  CurrentHash[1] = 0xbb67ae85;
-  CurrentHash[2] = 0x3c6ef372;
-  CurrentHash[3] = 0xa54ff53a;
-  CurrentHash[4] = 0x510e527f;
-  CurrentHash[5] = 0x9b05688c;
-  CurrentHash[6] = 0x1f83d9ab;
-  CurrentHash[7] = 0x5be0cd19;
-  fInitialized = true;
-}
-
-void THashSHA256::Burn() {
-  WipeHashState(fInitialized, LenHi, LenLo, Index, CurrentHash, HashBuffer);
-}
-
-void THashSHA256::Update(const void* Buffer, uint32_t Size) {
-  if (!fInitialized) [[unlikely]]
-    RaiseNotInitialized();
-  CountMessageBits(LenHi, LenLo, Size);
-  AbsorbBytes(
-      HashBuffer, Index, Buffer, Size, [this] { CompressBlock(); },
-      [this](const uint8_t* Input, uint32_t Count) {
-        Sha256Blocks(CurrentHash, HashBuffer, Input, Count);
-      });
-}
-
-void THashSHA256::Final(void* Digest) {
-  if (!fInitialized) [[unlikely]]
-    RaiseNotInitialized();
-  PadWithBitCount(HashBuffer, Index, LenHi, LenLo, TByteOrder::Big, [this] { CompressBlock(); });
-  for (uint32_t& H : CurrentHash) H = ByteSwap32(H);
-  std::memcpy(Digest, CurrentHash, sizeof(CurrentHash));
-  Burn();
-}
-
-void THashSHA256::CompressBlock() {
-  Sha256Block(CurrentHash, HashBuffer);
-  Index = 0;
-  std::memset(HashBuffer, 0, sizeof(HashBuffer));
-}
+template class THashAlgorithm<TSha256Traits>;

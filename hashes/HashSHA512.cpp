@@ -1,18 +1,13 @@
 #include "HashSHA512.h"
 
-#include <bit>
 #include <cstring>
 #if defined(__SSE2__) && defined(__i386__)
 #include <emmintrin.h>
 #endif
 
 #include "BlockAccel.h"
-#include "BlockBuffer.h"
 #include "BlockDispatch.h"
 #include "HashIds.h"
-
-// Words are moved between memory and numbers with memcpy and a byte swap.
-static_assert(std::endian::native == std::endian::little);
 
 namespace {
 
@@ -73,37 +68,6 @@ inline TWord SmallSigma1(TWord X) {
   h += Load(&w) + Word(k) + Ch(e, f, g) + BigSigma1(e); \
   d += h;                                               \
   h += BigSigma0(a) + Maj(a, b, c)
-
-const uint8_t TestDigest1[64] = {
-    0xdd, 0xaf, 0x35, 0xa1, 0x93, 0x61, 0x7a, 0xba, 0xcc, 0x41, 0x73, 0x49, 0xae, 0x20, 0x41, 0x31,
-    0x12, 0xe6, 0xfa, 0x4e, 0x89, 0xa9, 0x7e, 0xa2, 0x0a, 0x9e, 0xee, 0xe6, 0x4b, 0x55, 0xd3, 0x9a,
-    0x21, 0x92, 0x99, 0x2a, 0x27, 0x4f, 0xc1, 0xa8, 0x36, 0xba, 0x3c, 0x23, 0xa3, 0xfe, 0xeb, 0xbd,
-    0x45, 0x4d, 0x44, 0x23, 0x64, 0x3c, 0xe8, 0x0e, 0x2a, 0x9a, 0xc9, 0x4f, 0xa5, 0x4c, 0xa4, 0x9f};
-const uint8_t TestDigest2[64] = {
-    0x8e, 0x95, 0x9b, 0x75, 0xda, 0xe3, 0x13, 0xda, 0x8c, 0xf4, 0xf7, 0x28, 0x14, 0xfc, 0x14, 0x3f,
-    0x8f, 0x77, 0x79, 0xc6, 0xeb, 0x9f, 0x7f, 0xa1, 0x72, 0x99, 0xae, 0xad, 0xb6, 0x88, 0x90, 0x18,
-    0x50, 0x1d, 0x28, 0x9e, 0x49, 0x00, 0xf7, 0xe4, 0x33, 0x1b, 0x99, 0xde, 0xc4, 0xb5, 0x43, 0x3a,
-    0xc7, 0xd3, 0x29, 0xee, 0xb6, 0xdd, 0x26, 0x54, 0x5e, 0x96, 0xe5, 0x5b, 0x87, 0x4b, 0xe9, 0x09};
-
-bool ClassSelfTest() {
-  THashSHA512 Hash;
-  uint8_t Digest[64];
-  Hash.Init();
-  Hash.UpdateStr(std::string_view("abc"));
-  Hash.Final(Digest);
-  const bool First = std::memcmp(Digest, TestDigest1, sizeof(Digest)) == 0;
-  Hash.Init();
-  Hash.UpdateStr(
-      std::string_view("abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmnhijklmnoijklmnopjkl"
-                       "mnopqklmnopqrlmnopqrsmnopqrstnopqrstu"));
-  Hash.Final(Digest);
-  const bool Second = std::memcmp(Digest, TestDigest2, sizeof(Digest)) == 0;
-  return First && Second;
-}
-
-std::unique_ptr<THashComponent> ClassCreate() { return std::make_unique<THashSHA512>(); }
-
-const THashClass SHA512Class = {HashIds::HASH_SHA512, "SHA512", 512, ClassSelfTest, ClassCreate};
 
 }  // namespace
 
@@ -242,63 +206,25 @@ TSha512Block Sha512Block = TSha512Choice::FirstBlock;
 TSha512Blocks Sha512Blocks = TSha512Choice::FirstBlocks;
 const TBlockDispatch Sha512Dispatch = TSha512Choice::Record();
 
-THashSHA512Base::~THashSHA512Base() {
-  if (fInitialized) THashSHA512Base::Burn();
-}
+const THashValues<TSha512Traits> TSha512Traits::kValues = {
+    .Class = THashSHA512::ClassRecord(HashIds::HASH_SHA512, "SHA512"),
+    .InitialState = {0x6a09e667f3bcc908ull, 0xbb67ae8584caa73bull, 0x3c6ef372fe94f82bull,
+                     0xa54ff53a5f1d36f1ull, 0x510e527fade682d1ull, 0x9b05688c2b3e6c1full,
+                     0x1f83d9abfb41bd6bull, 0x5be0cd19137e2179ull},
+    .TestTexts = {"abc",
+                  "abcdefghbcdefghicdefghijdefghijkefghijklfghijklmghijklmn"
+                  "hijklmnoijklmnopjklmnopqklmnopqrlmnopqrsmnopqrstnopqrstu"},
+    .TestDigests = {
+        {0xdd, 0xaf, 0x35, 0xa1, 0x93, 0x61, 0x7a, 0xba, 0xcc, 0x41, 0x73, 0x49, 0xae,
+         0x20, 0x41, 0x31, 0x12, 0xe6, 0xfa, 0x4e, 0x89, 0xa9, 0x7e, 0xa2, 0x0a, 0x9e,
+         0xee, 0xe6, 0x4b, 0x55, 0xd3, 0x9a, 0x21, 0x92, 0x99, 0x2a, 0x27, 0x4f, 0xc1,
+         0xa8, 0x36, 0xba, 0x3c, 0x23, 0xa3, 0xfe, 0xeb, 0xbd, 0x45, 0x4d, 0x44, 0x23,
+         0x64, 0x3c, 0xe8, 0x0e, 0x2a, 0x9a, 0xc9, 0x4f, 0xa5, 0x4c, 0xa4, 0x9f},
+        {0x8e, 0x95, 0x9b, 0x75, 0xda, 0xe3, 0x13, 0xda, 0x8c, 0xf4, 0xf7, 0x28, 0x14,
+         0xfc, 0x14, 0x3f, 0x8f, 0x77, 0x79, 0xc6, 0xeb, 0x9f, 0x7f, 0xa1, 0x72, 0x99,
+         0xae, 0xad, 0xb6, 0x88, 0x90, 0x18, 0x50, 0x1d, 0x28, 0x9e, 0x49, 0x00, 0xf7,
+         0xe4, 0x33, 0x1b, 0x99, 0xde, 0xc4, 0xb5, 0x43, 0x3a, 0xc7, 0xd3, 0x29, 0xee,
+         0xb6, 0xdd, 0x26, 0x54, 0x5e, 0x96, 0xe5, 0x5b, 0x87, 0x4b, 0xe9, 0x09},
+    }};
 
-void THashSHA512Base::Burn() {
-  WipeHashState(fInitialized, LenHi, LenLo, Index, CurrentHash, HashBuffer);
-}
-
-void THashSHA512Base::Update(const void* Buffer, uint32_t Size) {
-  if (!fInitialized) [[unlikely]]
-    RaiseNotInitialized();
-  // Size * 8 needs up to 35 bits; the 128-bit count carries into LenHi.
-  const uint64_t Bits = uint64_t(Size) << 3;
-  LenLo += Bits;
-  if (LenLo < Bits) ++LenHi;
-  AbsorbBytes(
-      HashBuffer, Index, Buffer, Size, [this] { CompressBlock(); },
-      [this](const uint8_t* Input, uint32_t Count) {
-        Sha512Blocks(CurrentHash, HashBuffer, Input, Count);
-      });
-}
-
-void THashSHA512Base::CompressBlock() {
-  Sha512Block(CurrentHash, HashBuffer);
-  Index = 0;
-  std::memset(HashBuffer, 0, sizeof(HashBuffer));
-}
-
-const THashClass& THashSHA512::ClassInfo() { return SHA512Class; }
-
-int THashSHA512::GetId() const { return ClassInfo().Id; }
-std::string THashSHA512::GetAlgorithm() const { return ClassInfo().Algorithm; }
-int THashSHA512::GetHashSize() const { return ClassInfo().HashSize; }
-bool THashSHA512::SelfTest() const { return ClassInfo().SelfTest(); }
-
-void THashSHA512::Init() {
-  Burn();
-  CurrentHash[0] = 0x6a09e667f3bcc908ull;
-  CurrentHash[1] = 0xbb67ae8584caa73bull;
-  CurrentHash[2] = 0x3c6ef372fe94f82bull;
-  CurrentHash[3] = 0xa54ff53a5f1d36f1ull;
-  CurrentHash[4] = 0x510e527fade682d1ull;
-  CurrentHash[5] = 0x9b05688c2b3e6c1full;
-  CurrentHash[6] = 0x1f83d9abfb41bd6bull;
-  CurrentHash[7] = 0x5be0cd19137e2179ull;
-  fInitialized = true;
-}
-
-void THashSHA512::Final(void* Digest) {
-  if (!fInitialized) [[unlikely]]
-    RaiseNotInitialized();
-  HashBuffer[Index] = 0x80;
-  if (Index >= 112) CompressBlock();
-  const uint64_t Length[2] = {ByteSwap64(LenHi), ByteSwap64(LenLo)};
-  std::memcpy(HashBuffer + 112, Length, sizeof(Length));
-  CompressBlock();
-  for (uint64_t& H : CurrentHash) H = ByteSwap64(H);
-  std::memcpy(Digest, CurrentHash, sizeof(CurrentHash));
-  Burn();
-}
+template class THashAlgorithm<TSha512Traits>;

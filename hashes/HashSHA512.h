@@ -2,42 +2,18 @@
 // SHA-512 (FIPS 180-4): 512-bit digest, 128-byte blocks, big-endian 64-bit
 // words. The life cycle and the wiping rules are those of THashComponent.
 
-#include "HashComponent.h"
+#include "HashAlgorithm.h"
 
-// State, buffering, bit counting and wiping of the components with eight
-// 64-bit chaining words and 128-byte blocks. It computes no digest by itself
-// and is never created on its own.
-class THashSHA512Base : public THashComponent {
- public:
-  ~THashSHA512Base() override;
+// H0 to H7 in 64-bit words, 128-byte blocks, the bit count in two 64-bit
+// halves (a 128-bit count).
+using TSha512Family = TBlockFamily<uint64_t, 8, 128, TByteOrder::Big, Sha512Block, Sha512Blocks>;
+// The family's state, buffering, bit counting and wiping; it computes no
+// digest by itself and is never created on its own.
+using THashSHA512Base = THashBlockBase<TSha512Family>;
 
-  void Burn() override;
-  void Update(const void* Buffer, uint32_t Size) override;
-
- protected:
-  THashSHA512Base() = default;
-
-  uint64_t LenHi = 0;            // message bits absorbed, high half of 128
-  uint64_t LenLo = 0;            // and low half
-  uint32_t Index = 0;            // bytes waiting in HashBuffer
-  uint64_t CurrentHash[8] = {};  // H0 to H7, as numbers
-  uint8_t HashBuffer[128] = {};
-
- private:
-  friend class THashSHA512;  // its Final compresses the closing blocks
-  void CompressBlock();
+struct TSha512Traits : TSha512Family {
+  static constexpr uint32_t kDigestBytes = 64;
+  static const THashValues<TSha512Traits> kValues;
 };
-
-class THashSHA512 : public THashSHA512Base {
- public:
-  THashSHA512() = default;
-
-  int GetId() const override;
-  std::string GetAlgorithm() const override;
-  int GetHashSize() const override;
-  bool SelfTest() const override;
-  void Init() override;
-  void Final(void* Digest) override;
-
-  static const THashClass& ClassInfo();
-};
+extern template class THashAlgorithm<TSha512Traits>;
+using THashSHA512 = THashAlgorithm<TSha512Traits>;
