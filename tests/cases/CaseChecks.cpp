@@ -62,9 +62,9 @@ std::string ExpectedText(const TCheckCall& Call) {
 void ExpectCheckReport(const TCaseReport& Got, const std::string& Name, const TCheckFigures& Want,
                        std::size_t Index) {
   EXPECT_EQ(Got.Name, Name) << "report " << Index;
-  EXPECT_EQ(Got.A, Want.Overall) << "report " << Index;
+  EXPECT_EQ(Got.OverallProgress, Want.Overall) << "report " << Index;
   EXPECT_EQ(Got.FileSize, Want.Size) << "report " << Index;
-  EXPECT_EQ(Got.B, Want.File) << "report " << Index;
+  EXPECT_EQ(Got.FileProgress, Want.File) << "report " << Index;
 }
 
 void ExpectCheckReports(const TCheckCall& Call, const std::vector<TCaseReport>& Reports) {
@@ -86,19 +86,13 @@ void ExpectCheckReports(const TCheckCall& Call, const std::vector<TCaseReport>& 
   }
 }
 
-std::string Described(const TCaseReport& R) {
-  return R.Name + ", " + std::to_string(R.A) + ", " +
-         std::to_string(static_cast<double>(R.FileSize)) + ", " + std::to_string(R.B) + ", " +
-         std::to_string(R.FilesDone) + ", " + std::to_string(R.Status);
-}
-
 // Every report as one line, so that a difference shows the whole sequence;
 // and the sizes exactly, beyond what a line shows.
 void ExpectReports(const std::vector<TCaseReport>& Reports,
                    const std::vector<TCaseReport>& Expected) {
   std::vector<std::string> Got, Want;
-  for (const TCaseReport& R : Reports) Got.push_back(Described(R));
-  for (const TCaseReport& R : Expected) Want.push_back(Described(R));
+  for (const TCaseReport& R : Reports) Got.push_back(ReportLine(R));
+  for (const TCaseReport& R : Expected) Want.push_back(ReportLine(R));
   EXPECT_THAT(Got, ::testing::ElementsAreArray(Want));
   for (std::size_t I = 0; I < std::min(Reports.size(), Expected.size()); ++I) {
     EXPECT_EQ(Reports[I].FileSize, Expected[I].FileSize) << "report " << I + 1;
@@ -108,14 +102,12 @@ void ExpectReports(const std::vector<TCaseReport>& Reports,
 std::vector<TCaseReport> AsReports(const std::vector<TListFigures>& Figures) {
   std::vector<TCaseReport> Reports;
   for (const TListFigures& F : Figures) {
-    TCaseReport Report;
-    Report.Name = F.Name;
-    Report.A = F.FileProgress;
-    Report.FileSize = F.Size;
-    Report.B = F.TotalFiles;
-    Report.FilesDone = F.FilesDone;
-    Report.Status = F.Status;
-    Reports.push_back(Report);
+    Reports.push_back({.Name = F.Name,
+                       .FileSize = F.Size,
+                       .FileProgress = F.FileProgress,
+                       .TotalFiles = F.TotalFiles,
+                       .FilesDone = F.FilesDone,
+                       .Status = F.Status});
   }
   return Reports;
 }
@@ -161,10 +153,17 @@ TWideText FolderOfLength(const TWideText& Base, std::size_t Length) {
 
 }  // namespace
 
+std::string ReportLine(const TCaseReport& R) {
+  return R.Name + ", " + std::to_string(R.OverallProgress) + ", " +
+         std::to_string(static_cast<double>(R.FileSize)) + ", " + std::to_string(R.FileProgress) +
+         ", " + std::to_string(R.TotalFiles) + ", " + std::to_string(R.FilesDone) + ", " +
+         std::to_string(R.Status);
+}
+
 int32_t OverallNow(TCaseHost& Host) {
   std::vector<TCaseReport> Reports;
   Host.CheckFileHash(Fixture("empty.bin").c_str(), "", 0, {}, Reports, 1);
-  return Reports.empty() ? std::numeric_limits<int32_t>::min() : Reports[0].A;
+  return Reports.empty() ? std::numeric_limits<int32_t>::min() : Reports[0].OverallProgress;
 }
 
 void StartSeriesAt(TCaseHost& Host, int32_t Overall) {

@@ -9,6 +9,9 @@ void RunCheckFileHashCase(const TCheckCase& Case, TCaseHost& Host);
 void RunBatchCase(const TBatchCase& Case, TCaseHost& Host);
 void RunWideCase(const TWideCase& Case, TCaseHost& Host);
 
+// A report as one comparable line, every figure in it.
+std::string ReportLine(const TCaseReport& R);
+
 // P as the library holds it, read from the report of an empty file with
 // weight 0, which leaves it where it was.
 int32_t OverallNow(TCaseHost& Host);

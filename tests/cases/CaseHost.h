@@ -1,5 +1,5 @@
 #pragma once
-// What the shared tables of cases need of a DLL under test: its six exports,
+// What the shared tables of cases need of a DLL under test: its exports,
 // called as that DLL's host calls them. Quorvik.dll's driver
 // (tests/win32/Win32CaseHost.cpp) calls through the checked stdcall shim
 // with callbacks in the 32-bit host's register convention; Quorvik64.dll's
@@ -12,15 +12,19 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
-// One callback report, as the script sees it.
+#include "CallbackShapes.h"
+
+// One callback report, as the script sees it: the arguments of its
+// callback (CallbackShapes.h); those the callback does not take stay 0.
 struct TCaseReport {
-  std::string Name;  // the 8-bit exports: the bytes received; the wide ones: UTF-8
-  int32_t A = 0;     // check: OverallProgress; list: FileProgress
+  std::string Name;             // the 8-bit exports: the bytes received; the wide ones: UTF-8
+  int32_t OverallProgress = 0;  // check only
   long double FileSize = 0;
-  int32_t B = 0;                      // check: FileProgress; list: TotalFiles
-  int32_t FilesDone = 0, Status = 0;  // list only
+  int32_t FileProgress = 0;
+  int32_t TotalFiles = 0, FilesDone = 0, Status = 0;  // list only
 };
 
 // The script's answer to report number Number (counted from 1): true goes
@@ -57,6 +61,76 @@ struct TCaseRaised {
   std::vector<uintptr_t> Parameters;
 };
 
+// One export as the host calls it, described once for both drivers: its
+// name, its arguments in order (TArgs: a text or other pointer, an integer,
+// the weight as long double, and TCaseCallback where the callback goes) and
+// the kind of its callback. Each driver builds the call from it in its own
+// convention, so a new export needs its description here and nothing in
+// the drivers.
+template <typename... TArgs>
+struct TCaseExport {
+  const char* Name;
+  TCallbackShape Shape = TCallbackShape::None;
+  TNameForm Names = TNameForm::Ansi;
+};
+
+inline constexpr TCaseExport<const char*, const char**, int32_t> kGetFileHashExport{"GetFileHash"};
+inline constexpr TCaseExport<const char*, const char*, long double, TCaseCallback, int32_t>
+    kCheckFileHashExport{"CheckFileHash", TCallbackShape::Check};
+inline constexpr TCaseExport<const char*, const char*, TCaseCallback, uint32_t>
+    kCheckHashesFromFileExport{"CheckHashesFromFile", TCallbackShape::List};
+inline constexpr TCaseExport<const char16_t*, const char**, int32_t, TCaseCallback>
+    kGetFileHashWExport{"GetFileHashW", TCallbackShape::Check, TNameForm::HostString};
+inline constexpr TCaseExport<const char16_t*, const char16_t*, long double, TCaseCallback, int32_t>
+    kCheckFileHashWExport{"CheckFileHashW", TCallbackShape::Check, TNameForm::HostString};
+inline constexpr TCaseExport<const char16_t*, const char16_t*, TCaseCallback, uint32_t>
+    kCheckHashesFromFileWExport{"CheckHashesFromFileW", TCallbackShape::List,
+                                TNameForm::HostString};
+
+// One argument of a call, as the driver passes it.
+struct TExportArg {
+  enum class TKind { Pointer, Int, Weight, Callback };
+  TKind Kind = TKind::Pointer;
+  const void* Pointer = nullptr;
+  int32_t Int = 0;
+  long double Weight = 0;
+};
+
+// One call of an export, for the driver to make.
+struct TExportCall {
+  const char* Name = nullptr;
+  TCallbackShape Shape = TCallbackShape::None;
+  TNameForm Names = TNameForm::Ansi;
+  std::vector<TExportArg> Args;
+  const TCaseCallback* Callback = nullptr;  // the callback argument's; none: the empty one
+
+  // The callback argument's, or one that goes on everywhere.
+  const TCaseCallback& CallbackOrNone() const {
+    static const TCaseCallback kNone;
+    return Callback != nullptr ? *Callback : kNone;
+  }
+  // Hands every argument in order to the driver's way of passing its kind.
+  template <class TPointer, class TInt, class TWeight, class TCallback>
+  void LayOut(TPointer&& Pointer, TInt&& Int, TWeight&& Weight, TCallback&& Callback) const {
+    for (const TExportArg& Arg : Args) {
+      switch (Arg.Kind) {
+        case TExportArg::TKind::Pointer:
+          Pointer(Arg.Pointer);
+          break;
+        case TExportArg::TKind::Int:
+          Int(Arg.Int);
+          break;
+        case TExportArg::TKind::Weight:
+          Weight(Arg.Weight);
+          break;
+        case TExportArg::TKind::Callback:
+          Callback();
+          break;
+      }
+    }
+  }
+};
+
 class TCaseHost {
  public:
   virtual ~TCaseHost() = default;
@@ -70,24 +144,69 @@ class TCaseHost {
   // its reports are those made up to the raise. A call whose callback was
   // not told to raise must return: the driver fails the test otherwise.
   virtual const TCaseRaised& LastRaised() const = 0;
+  // Makes Call as the DLL's host makes it, checking the boundary around it
+  // and around every report, and hands back the result (whatever the
+  // register holds for an export without one) and the reports as the
+  // script saw them.
+  virtual int32_t Invoke(const TExportCall& Call, std::vector<TCaseReport>& Reports) = 0;
 
-  virtual int32_t GetFileHash(const char* FileName, const char** Hash, int32_t HashType) = 0;
-  virtual int32_t CheckFileHash(const char* FileName, const char* ExpectedHash, long double Weight,
-                                const TCaseCallback& Callback, std::vector<TCaseReport>& Reports,
-                                int32_t HashType) = 0;
-  virtual void CheckHashesFromFile(const char* ListFileName, const char* BaseFolder,
-                                   const TCaseCallback& Callback, std::vector<TCaseReport>& Reports,
-                                   uint32_t WriteLog) = 0;
+  // Any export by its description, with its arguments in order.
+  template <typename... TArgs>
+  int32_t Call(const TCaseExport<TArgs...>& Export, std::vector<TCaseReport>& Reports,
+               const std::type_identity_t<TArgs>&... Args) {
+    TExportCall Made{Export.Name, Export.Shape, Export.Names, {}, nullptr};
+    (Made.Args.push_back(ArgOf(Args, Made)), ...);
+    return Invoke(Made, Reports);
+  }
 
-  virtual int32_t GetFileHashW(const char16_t* FileName, const char** Hash, int32_t HashType,
-                               const TCaseCallback& Callback,
-                               std::vector<TCaseReport>& Reports) = 0;
-  virtual int32_t CheckFileHashW(const char16_t* FileName, const char16_t* ExpectedHash,
-                                 long double Weight, const TCaseCallback& Callback,
-                                 std::vector<TCaseReport>& Reports, int32_t HashType) = 0;
-  virtual int32_t CheckHashesFromFileW(const char16_t* ListFileName, const char16_t* BaseFolder,
-                                       const TCaseCallback& Callback,
-                                       std::vector<TCaseReport>& Reports, uint32_t WriteLog) = 0;
+  int32_t GetFileHash(const char* FileName, const char** Hash, int32_t HashType) {
+    std::vector<TCaseReport> None;
+    return Call(kGetFileHashExport, None, FileName, Hash, HashType);
+  }
+  int32_t CheckFileHash(const char* FileName, const char* ExpectedHash, long double Weight,
+                        const TCaseCallback& Callback, std::vector<TCaseReport>& Reports,
+                        int32_t HashType) {
+    return Call(kCheckFileHashExport, Reports, FileName, ExpectedHash, Weight, Callback, HashType);
+  }
+  void CheckHashesFromFile(const char* ListFileName, const char* BaseFolder,
+                           const TCaseCallback& Callback, std::vector<TCaseReport>& Reports,
+                           uint32_t WriteLog) {
+    Call(kCheckHashesFromFileExport, Reports, ListFileName, BaseFolder, Callback, WriteLog);
+  }
+  int32_t GetFileHashW(const char16_t* FileName, const char** Hash, int32_t HashType,
+                       const TCaseCallback& Callback, std::vector<TCaseReport>& Reports) {
+    return Call(kGetFileHashWExport, Reports, FileName, Hash, HashType, Callback);
+  }
+  int32_t CheckFileHashW(const char16_t* FileName, const char16_t* ExpectedHash, long double Weight,
+                         const TCaseCallback& Callback, std::vector<TCaseReport>& Reports,
+                         int32_t HashType) {
+    return Call(kCheckFileHashWExport, Reports, FileName, ExpectedHash, Weight, Callback, HashType);
+  }
+  int32_t CheckHashesFromFileW(const char16_t* ListFileName, const char16_t* BaseFolder,
+                               const TCaseCallback& Callback, std::vector<TCaseReport>& Reports,
+                               uint32_t WriteLog) {
+    return Call(kCheckHashesFromFileWExport, Reports, ListFileName, BaseFolder, Callback, WriteLog);
+  }
+
+ private:
+  template <typename T>
+  static TExportArg ArgOf(const T& Value, TExportCall& Made) {
+    TExportArg Arg;
+    if constexpr (std::is_same_v<T, TCaseCallback>) {
+      Arg.Kind = TExportArg::TKind::Callback;
+      Made.Callback = &Value;
+    } else if constexpr (std::is_pointer_v<T>) {
+      Arg.Pointer = Value;
+    } else if constexpr (std::is_floating_point_v<T>) {
+      Arg.Kind = TExportArg::TKind::Weight;
+      Arg.Weight = Value;
+    } else {
+      static_assert(std::is_integral_v<T> && sizeof(T) == 4, "an argument of a kind no export has");
+      Arg.Kind = TExportArg::TKind::Int;
+      Arg.Int = static_cast<int32_t>(Value);
+    }
+    return Arg;
+  }
 };
 
 // The driver of the DLL that this test program was built for.

@@ -58,8 +58,8 @@ TEST(SharedByHand, CheckFileHashOfAFileLargerThanFourGiBHasExactSizeAndProgress)
     uint64_t Expected = Twice / 2;
     if (Twice % 2 == 1 && (Rest != 0 || Expected % 2 == 1)) ++Expected;
     ASSERT_EQ(Reports[I].FileSize, static_cast<long double>(Size)) << I;
-    ASSERT_EQ(Reports[I].B, static_cast<int32_t>(Expected)) << I;
-    ASSERT_EQ(Reports[I].A, static_cast<int32_t>(Expected)) << I;
+    ASSERT_EQ(Reports[I].FileProgress, static_cast<int32_t>(Expected)) << I;
+    ASSERT_EQ(Reports[I].OverallProgress, static_cast<int32_t>(Expected)) << I;
   }
   EXPECT_EQ(OverallNow(Host), 0);
 }
@@ -118,7 +118,7 @@ TEST(SharedDeviceNames, AreMissingWithoutAnOpenInEveryExport) {
   for (std::size_t I = 0; I < std::size(Names); ++I) {
     SCOPED_TRACE(Names[I]);
     EXPECT_EQ(Reports[2 * I].Status, kStatusChecking) << "the missing-file report";
-    EXPECT_EQ(Reports[2 * I].A, 0);
+    EXPECT_EQ(Reports[2 * I].FileProgress, 0);
     EXPECT_EQ(Reports[2 * I + 1].Status, kResultMissing);
   }
   for (const char* Name : {"AUX", "nul.txt"}) {

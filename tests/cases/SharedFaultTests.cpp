@@ -175,7 +175,7 @@ TEST(SharedFaults, ListCallbackRaisesAndNothingIsLeftBehind) {
         ASSERT_EQ(Reports.size(), Case.RaiseAt) << "no callback call after the exception";
         EXPECT_EQ(Reports.back().Status, Case.Status);
         EXPECT_EQ(Reports.back().FilesDone, Case.FilesDone);
-        EXPECT_EQ(Reports.back().A, Case.FileProgress);
+        EXPECT_EQ(Reports.back().FileProgress, Case.FileProgress);
         EXPECT_EQ(ReadFileText(Folder.Log), kEarlierLog) << "no log written";
         Folder.ExpectAllReleased();
         EXPECT_TRUE(NextHandleSettlesAt(NextHandle)) << "a handle was left open";
@@ -241,8 +241,8 @@ TEST(SharedFaults, CheckCallbackRaisesAndTheShareStillCounts) {
         }
         ExpectRaised(Host.LastRaised(), Callback.Raise);
         ASSERT_EQ(Reports.size(), Case.RaiseAt) << "no callback call after the exception";
-        EXPECT_EQ(Reports.back().A, Case.Overall);
-        EXPECT_EQ(Reports.back().B, Case.FileProgress);
+        EXPECT_EQ(Reports.back().OverallProgress, Case.Overall);
+        EXPECT_EQ(Reports.back().FileProgress, Case.FileProgress);
         EXPECT_TRUE(OpenableForWriting(A));
         EXPECT_TRUE(OpenableForWriting(Held));
         EXPECT_TRUE(NextHandleSettlesAt(NextHandle)) << "a handle was left open";
@@ -252,11 +252,11 @@ TEST(SharedFaults, CheckCallbackRaisesAndTheShareStillCounts) {
         EXPECT_EQ(CheckFile(Host, Form, Empty, "d41d8cd98f00b204e9800998ecf8427e", 60, {}, Next, 1),
                   kResultOk);
         ASSERT_EQ(Next.size(), 1u);
-        EXPECT_EQ(Next[0].A, 1000) << "P after the interrupted check of weight 40";
+        EXPECT_EQ(Next[0].OverallProgress, 1000) << "P after the interrupted check of weight 40";
         std::vector<TCaseReport> After;
         EXPECT_EQ(CheckFile(Host, Form, A, DigestA, 10, {}, After, 1), kResultOk);
         ASSERT_EQ(After.size(), 3u);
-        EXPECT_EQ(After[2].A, 100) << "the series ended at 1000 and P went back to 0";
+        EXPECT_EQ(After[2].OverallProgress, 100) << "the series ended at 1000 and P went back to 0";
       }
     }
   }
@@ -298,7 +298,7 @@ TEST(SharedFaults, DigestCallbackRaisesAndTheNextDigestIsRight) {
       Host.GetFileHashW(File.c_str(), &Hash, 1, Callback, Reports);
       ExpectRaised(Host.LastRaised(), Callback.Raise);
       ASSERT_EQ(Reports.size(), Case.RaiseAt) << "no callback call after the exception";
-      EXPECT_EQ(Reports.back().B, Case.FileProgress);
+      EXPECT_EQ(Reports.back().FileProgress, Case.FileProgress);
       EXPECT_TRUE(OpenableForWriting(A));
       EXPECT_TRUE(NextHandleSettlesAt(NextHandle)) << "a handle was left open";
 

@@ -16,13 +16,6 @@ namespace {
 // Names in an alphabet beyond every 8-bit code page, for the wide inner calls.
 const TWideText kCjk = u"中文フォルダ";
 
-// The report as one comparable line.
-std::string Line(const TCaseReport& R) {
-  return R.Name + ", " + std::to_string(R.A) + ", " +
-         std::to_string(static_cast<double>(R.FileSize)) + ", " + std::to_string(R.B) + ", " +
-         std::to_string(R.FilesDone) + ", " + std::to_string(R.Status);
-}
-
 // Every export once, on files of their own, in a CJK-named folder for
 // the wide ones, and what each gives: result, digest, reports. The
 // 8-bit CheckFileHash and the wide one have weight 0, which leaves the
@@ -86,7 +79,7 @@ struct TInnerCalls {
     for (const TCall& Call : Calls) {
       Lines.push_back(std::string(Call.Export) + ": " + std::to_string(Call.Result) + " " +
                       Call.Hash);
-      for (const TCaseReport& R : Call.Reports) Lines.push_back(Line(R));
+      for (const TCaseReport& R : Call.Reports) Lines.push_back(ReportLine(R));
     }
     return Lines;
   }
@@ -144,7 +137,7 @@ TEST(SharedNestedCalls, LeaveTheOuterBatchAsItWouldBe) {
         Host.CheckHashesFromFile(OuterList.c_str(), Outer.c_str(), Callback, Reports, 1);
       }
       std::vector<std::string> Lines;
-      for (const TCaseReport& R : Reports) Lines.push_back(Line(R));
+      for (const TCaseReport& R : Reports) Lines.push_back(ReportLine(R));
       Lines.push_back("result " + std::to_string(Result));
       for (const std::string& L : LogWithoutStamps(Outer + "\\Hashes.log", Wide)) {
         Lines.push_back(L);

@@ -24,9 +24,9 @@ const TWideText kFolder = u"{folder}";
 TCaseReport CheckReport(const TWideText& Name, int32_t Overall, long double Size, int32_t File) {
   TCaseReport Report;
   Report.Name = ToUtf8(Name);
-  Report.A = Overall;
+  Report.OverallProgress = Overall;
   Report.FileSize = Size;
-  Report.B = File;
+  Report.FileProgress = File;
   return Report;
 }
 
@@ -34,9 +34,9 @@ TCaseReport ListReport(const TWideText& Name, int32_t File, long double Size, in
                        int32_t Done, int32_t Status) {
   TCaseReport Report;
   Report.Name = ToUtf8(Name);
-  Report.A = File;
+  Report.FileProgress = File;
   Report.FileSize = Size;
-  Report.B = Total;
+  Report.TotalFiles = Total;
   Report.FilesDone = Done;
   Report.Status = Status;
   return Report;
@@ -106,7 +106,9 @@ void AddGetFileHashW(std::vector<TWideCase>& Cases) {
                   CheckReport(Name, 1000, Size, 1000)};
   // Stop at 50 %: the closing report follows, Hash stays empty.
   TWideCall Half = Get(Path, 8, kResultCancelled);
-  Half.Answer = [](const TCaseReport& R, std::size_t, const TCaseFolder&) { return R.B < 500; };
+  Half.Answer = [](const TCaseReport& R, std::size_t, const TCaseFolder&) {
+    return R.FileProgress < 500;
+  };
   Half.Reports = {CheckReport(Name, 250, Size, 250), CheckReport(Name, 500, Size, 500),
                   CheckReport(Name, 1000, 0, 1000)};
   // No callback: no reports, the digest all the same.

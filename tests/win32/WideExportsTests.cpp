@@ -10,8 +10,7 @@
 #include <string>
 
 #include "CaseTables.h"
-#include "HostShims.h"
-#include "WideHost.h"
+#include "DllHarness.h"
 
 namespace {
 
@@ -28,10 +27,10 @@ TEST(WideExports, AreCalledAsTheHostCallsThem) {
   const TWideText Folder = WideScratchFolder("wide-conventions");
   const TWideText File = Folder + u"\\" + kCyrillic;
   PutFile(File, "abc");
-  TWideRecorder Recorder;
+  THostRecorder Recorder(TCallbackShape::Check, TNameForm::HostString);
   const char* Hash = nullptr;
   TStackArgs Get;
-  Get.Ptr(File.c_str()).Ptr(&Hash).Int(4).Ptr(Recorder.CheckCode()).Ptr(&Recorder);
+  Get.Ptr(File.c_str()).Ptr(&Hash).Int(4).Ptr(Recorder.Code()).Ptr(&Recorder);
   const TCallState GetState =
       CallChecked(CodeOf(QuorvikExports().GetFileHashW), Get, kHostControlWord);
   ExpectCleanCall(GetState, 20);
@@ -39,7 +38,7 @@ TEST(WideExports, AreCalledAsTheHostCallsThem) {
   EXPECT_STREQ(Hash, kAbcSha256);
 
   TStackArgs Check;
-  Check.Ptr(File.c_str()).Ptr(kAbcSha256W).Extended(100, 0xA5A5).Ptr(Recorder.CheckCode());
+  Check.Ptr(File.c_str()).Ptr(kAbcSha256W).Extended(100, 0xA5A5).Ptr(Recorder.Code());
   Check.Ptr(&Recorder).Int(4);
   const TCallState CheckState =
       CallChecked(CodeOf(QuorvikExports().CheckFileHashW), Check, kHostControlWord);
@@ -48,8 +47,9 @@ TEST(WideExports, AreCalledAsTheHostCallsThem) {
 
   const TWideText ListFile = Folder + u"\\files.sha256";
   PutFile(ListFile, ToUtf8(kAbcSha256W + (u" *" + kCyrillic)));
+  THostRecorder Lister(TCallbackShape::List, TNameForm::HostString);
   TStackArgs Batch;
-  Batch.Ptr(ListFile.c_str()).Ptr(Folder.c_str()).Ptr(Recorder.ListCode()).Ptr(&Recorder);
+  Batch.Ptr(ListFile.c_str()).Ptr(Folder.c_str()).Ptr(Lister.Code()).Ptr(&Lister);
   Batch.Int(0x100);  // only the lowest byte is the flag: no log
   const TCallState BatchState =
       CallChecked(CodeOf(QuorvikExports().CheckHashesFromFileW), Batch, kHostControlWord);

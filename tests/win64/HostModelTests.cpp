@@ -64,14 +64,15 @@ TModelCall CheckHashesFromFile(const std::string& List, const std::string& Base,
 // P as the library holds it, read from the report of an empty file with
 // weight 0, and a series ended so that the next starts at 0.
 int32_t OverallNow(const std::string& Empty) {
-  TModelCallback Probe(TModelCallback::TShape::Check, TNameKind::Ansi);
+  TModelCallback Probe(TCallbackShape::Check, TNameForm::Ansi);
   CheckFileHash(Empty, "", 0, Probe, 1);
-  return Probe.Reports.empty() ? std::numeric_limits<int32_t>::min() : Probe.Reports[0].A;
+  return Probe.Reports.empty() ? std::numeric_limits<int32_t>::min()
+                               : Probe.Reports[0].OverallProgress;
 }
 
 void EndSeries(const std::string& Empty) {
   const int32_t Now = OverallNow(Empty);
-  TModelCallback Callback(TModelCallback::TShape::Check, TNameKind::Ansi);
+  TModelCallback Callback(TCallbackShape::Check, TNameForm::Ansi);
   if (Now != 0) CheckFileHash(Empty, "", (1000.0 - Now) / 10, Callback, 1);
   ASSERT_EQ(OverallNow(Empty), 0);
 }
@@ -142,7 +143,7 @@ TEST_F(HostModel, CheckProgressCallbackGetsTheX64Convention) {
   const char* Digest = nullptr;
   GetFileHash(Big, &Digest, kSha1);
   const std::string Expected = Digest;
-  TModelCallback Callback(TModelCallback::TShape::Check, TNameKind::Ansi);
+  TModelCallback Callback(TCallbackShape::Check, TNameForm::Ansi);
   const TModelCall Call = CheckFileHash(Big, Expected, 40, Callback, kSha1);
   ExpectCleanCall(Call);
   EXPECT_EQ(static_cast<int32_t>(Call.Rax), kResultOk);
@@ -152,9 +153,9 @@ TEST_F(HostModel, CheckProgressCallbackGetsTheX64Convention) {
     const TModelReport& Got = Callback.Reports[I];
     EXPECT_EQ(Got.Context, &Callback) << I;
     EXPECT_EQ(Got.Name, u"big.bin") << I;
-    EXPECT_EQ(Got.A, Want[I][0]) << I;
+    EXPECT_EQ(Got.OverallProgress, Want[I][0]) << I;
     EXPECT_EQ(Got.FileSize, Want[I][1]) << I;
-    EXPECT_EQ(Got.B, Want[I][2]) << I;
+    EXPECT_EQ(Got.FileProgress, Want[I][2]) << I;
     EXPECT_EQ(Got.Mxcsr, kHostMxcsr) << std::hex << I;
     EXPECT_EQ(Got.ControlWord & 0x1F3F, kHostControlWord & 0x1F3F) << std::hex << I;
     EXPECT_EQ(Got.EntryRsp % 16, 8u) << "stack not aligned at the call";
@@ -163,15 +164,15 @@ TEST_F(HostModel, CheckProgressCallbackGetsTheX64Convention) {
 
 // A stop answered as AL = 0 with the rest of RAX non-zero is a stop.
 TEST_F(HostModel, OnlyAlOfTheAnswerCounts) {
-  TModelCallback Callback(TModelCallback::TShape::Check, TNameKind::Ansi);
+  TModelCallback Callback(TCallbackShape::Check, TNameForm::Ansi);
   Callback.StopAt = 0;
   const TModelCall Call = CheckFileHash(Big, "", 40, Callback, kSha1);
   ExpectCleanCall(Call);
   EXPECT_EQ(static_cast<int32_t>(Call.Rax), kResultCancelled);
   ASSERT_EQ(Callback.Reports.size(), 2u) << "the report answered stop and the closing report";
-  EXPECT_EQ(Callback.Reports[1].A, 400);
+  EXPECT_EQ(Callback.Reports[1].OverallProgress, 400);
   EXPECT_EQ(Callback.Reports[1].FileSize, 0);
-  EXPECT_EQ(Callback.Reports[1].B, 1000);
+  EXPECT_EQ(Callback.Reports[1].FileProgress, 1000);
   EXPECT_TRUE(OpenableForWriting(Big));
 }
 
@@ -180,7 +181,7 @@ TEST_F(HostModel, ListProgressCallbackGetsTheX64Convention) {
                 std::string("a9993e364706816aba3e25717850c26c9cd0d89d *abc.txt\r\n") +
                     "0000000000000000000000000000000000000000 *empty.bin\r\n" +
                     "0000000000000000000000000000000000000000 *gone.bin\r\n");
-  TModelCallback Callback(TModelCallback::TShape::List, TNameKind::Ansi);
+  TModelCallback Callback(TCallbackShape::List, TNameForm::Ansi);
   const TModelCall Call = CheckHashesFromFile(Folder + "\\list.sha1", Folder, Callback, true);
   ExpectCleanCall(Call);
   struct TWant {
@@ -199,9 +200,9 @@ TEST_F(HostModel, ListProgressCallbackGetsTheX64Convention) {
     const TModelReport& Got = Callback.Reports[I];
     EXPECT_EQ(Got.Context, &Callback) << I;
     EXPECT_EQ(Got.Name, Want[I].Name) << I;
-    EXPECT_EQ(Got.A, Want[I].FileProgress) << I;
+    EXPECT_EQ(Got.FileProgress, Want[I].FileProgress) << I;
     EXPECT_EQ(Got.FileSize, Want[I].Size) << I;
-    EXPECT_EQ(Got.B, 3) << I;
+    EXPECT_EQ(Got.TotalFiles, 3) << I;
     EXPECT_EQ(Got.FilesDone, Want[I].Done) << I;
     EXPECT_EQ(Got.Status, Want[I].Status) << I;
     EXPECT_EQ(Got.Mxcsr, kHostMxcsr) << std::hex << I;
@@ -226,7 +227,7 @@ TEST_F(HostModel, NoFloatingPointExceptionReachesTheHost) {
                             33.33};
   for (double Weight : Weights) {
     SCOPED_TRACE(Weight);
-    TModelCallback Callback(TModelCallback::TShape::Check, TNameKind::Ansi);
+    TModelCallback Callback(TCallbackShape::Check, TNameForm::Ansi);
     const TModelCall Call = CheckFileHash(Big, "", Weight, Callback, kSha1);
     ExpectCleanCall(Call);
     EXPECT_EQ(static_cast<int32_t>(Call.Rax), kResultMismatch);
@@ -262,8 +263,8 @@ TEST_F(HostModel, AStructuredExceptionFromACallbackReachesTheHostUnchanged) {
   for (const TRaiseCase& Case : Cases) {
     SCOPED_TRACE(Case.What);
     const DWORD Handles = HandleCount();
-    TModelCallback Callback(
-        Case.List ? TModelCallback::TShape::List : TModelCallback::TShape::Check, TNameKind::Ansi);
+    TModelCallback Callback(Case.List ? TCallbackShape::List : TCallbackShape::Check,
+                            TNameForm::Ansi);
     Callback.RaiseAt = Case.RaiseAt;
     Callback.RaiseFlags = Case.Flags;
     if (std::strstr(Case.What, "closing") != nullptr) Callback.StopAt = 0;
@@ -293,7 +294,7 @@ TEST_F(HostModel, AStructuredExceptionFromACallbackReachesTheHostUnchanged) {
 TEST_F(HostModel, WideExportsKeepTheBoundaryToo) {
   const std::u16string Name = U16(Abc);
   const char* Hash = nullptr;
-  TModelCallback Get(TModelCallback::TShape::Check, TNameKind::HostString);
+  TModelCallback Get(TCallbackShape::Check, TNameForm::HostString);
   TModelCall Call =
       CallModel(ModelExport("GetFileHashW"),
                 TModelArgs().Ptr(Name.c_str()).Ptr(&Hash).Int(kSha1).Callback(Get.Pair()));
@@ -305,7 +306,7 @@ TEST_F(HostModel, WideExportsKeepTheBoundaryToo) {
   EXPECT_EQ(Get.NameDefect, "");
 
   const std::u16string Expected = U16(kAbcSha1);
-  TModelCallback Check(TModelCallback::TShape::Check, TNameKind::HostString);
+  TModelCallback Check(TCallbackShape::Check, TNameForm::HostString);
   Call = CallModel(ModelExport("CheckFileHashW"), TModelArgs()
                                                       .Ptr(Name.c_str())
                                                       .Ptr(Expected.c_str())
@@ -318,7 +319,7 @@ TEST_F(HostModel, WideExportsKeepTheBoundaryToo) {
 
   WriteFileText(Folder + "\\list.sha1", "a9993e364706816aba3e25717850c26c9cd0d89d *abc.txt\r\n");
   const std::u16string List = U16(Folder + "\\list.sha1"), Base = U16(Folder);
-  TModelCallback Batch(TModelCallback::TShape::List, TNameKind::HostString);
+  TModelCallback Batch(TCallbackShape::List, TNameForm::HostString);
   Call = CallModel(ModelExport("CheckHashesFromFileW"),
                    TModelArgs().Ptr(List.c_str()).Ptr(Base.c_str()).Callback(Batch.Pair()).Int(0));
   ExpectCleanCall(Call);

@@ -17,24 +17,18 @@
 
 namespace {
 
-const TCallbackPair kNoCallback = {nullptr, nullptr};
-
-TCaseReport FromModel(const TModelReport& R, TNameKind Names) {
+TCaseReport FromModel(const TModelReport& R, TNameForm Names) {
   TCaseReport Report;
-  Report.Name = Names == TNameKind::Ansi ? R.AnsiName : EncodeUtf8(R.Name);
-  Report.A = R.A;
-  Report.FileSize = R.FileSize;
-  Report.B = R.B;
-  Report.FilesDone = R.FilesDone;
-  Report.Status = R.Status;
+  Report.Name = Names == TNameForm::Ansi ? R.AnsiName : EncodeUtf8(R.Name);
+  CopyFigures(R, Report);
   return Report;
 }
 
 // One script function for one call, answering through the case's answer.
 class TCaseCallbackModel {
  public:
-  TCaseCallbackModel(TModelCallback::TShape Shape, TNameKind Names, const TCaseCallback& Callback)
-      : fNames(Names), fCallback(Callback), fModel(Shape, Names) {
+  TCaseCallbackModel(TCallbackShape Shape, TNameForm Names, const TCaseCallback& Callback)
+      : fNames(Names), fCallback(Callback), fModel(Shape, Names), fNil{nullptr, &fModel} {
     if (Callback.Answer) {
       fModel.Answer = [this](const TModelReport& R, std::size_t Number) {
         return fCallback.Answer(FromModel(R, fNames), Number);
@@ -51,7 +45,7 @@ class TCaseCallbackModel {
   }
   // What the host passes: the address of its pair, or of a pair with no code
   // for a script's nil.
-  const TCallbackPair& Pair() const { return fCallback.Present ? fModel.Pair() : kNoCallback; }
+  const TCallbackPair& Pair() const { return fCallback.Present ? fModel.Pair() : fNil; }
 
   // The boundary around the call and every report; the reports as the
   // script saw them.
@@ -86,9 +80,10 @@ class TCaseCallbackModel {
   }
 
  private:
-  TNameKind fNames;
+  TNameForm fNames;
   const TCaseCallback& fCallback;
   TModelCallback fModel;
+  TCallbackPair fNil;
 };
 
 const void* Export(const char* Name) {
@@ -104,72 +99,16 @@ class TWin64CaseHost : public TCaseHost {
   std::wstring DllPath() const override { return ModulePath(ModelDll()); }
   const TCaseRaised& LastRaised() const override { return fRaised; }
 
-  int32_t GetFileHash(const char* FileName, const char** Hash, int32_t HashType) override {
-    const TModelCall Call =
-        CallModel(Export("GetFileHash"), TModelArgs().Ptr(FileName).Ptr(Hash).Int(HashType));
-    fRaised = {};
-    ExpectCleanCall(Call);
-    return static_cast<int32_t>(Call.Rax);
-  }
-
-  int32_t CheckFileHash(const char* FileName, const char* ExpectedHash, long double Weight,
-                        const TCaseCallback& Callback, std::vector<TCaseReport>& Reports,
-                        int32_t HashType) override {
-    TCaseCallbackModel Model(TModelCallback::TShape::Check, TNameKind::Ansi, Callback);
-    return Model.Finish(CallModel(Export("CheckFileHash"), TModelArgs()
-                                                               .Ptr(FileName)
-                                                               .Ptr(ExpectedHash)
-                                                               .Double(static_cast<double>(Weight))
-                                                               .Callback(Model.Pair())
-                                                               .Int(HashType)),
-                        Reports, fRaised);
-  }
-
-  void CheckHashesFromFile(const char* ListFileName, const char* BaseFolder,
-                           const TCaseCallback& Callback, std::vector<TCaseReport>& Reports,
-                           uint32_t WriteLog) override {
-    TCaseCallbackModel Model(TModelCallback::TShape::List, TNameKind::Ansi, Callback);
-    Model.Finish(CallModel(Export("CheckHashesFromFile"), TModelArgs()
-                                                              .Ptr(ListFileName)
-                                                              .Ptr(BaseFolder)
-                                                              .Callback(Model.Pair())
-                                                              .Int(static_cast<int32_t>(WriteLog))),
-                 Reports, fRaised);
-  }
-
-  int32_t GetFileHashW(const char16_t* FileName, const char** Hash, int32_t HashType,
-                       const TCaseCallback& Callback, std::vector<TCaseReport>& Reports) override {
-    TCaseCallbackModel Model(TModelCallback::TShape::Check, TNameKind::HostString, Callback);
-    return Model.Finish(
-        CallModel(Export("GetFileHashW"),
-                  TModelArgs().Ptr(FileName).Ptr(Hash).Int(HashType).Callback(Model.Pair())),
-        Reports, fRaised);
-  }
-
-  int32_t CheckFileHashW(const char16_t* FileName, const char16_t* ExpectedHash, long double Weight,
-                         const TCaseCallback& Callback, std::vector<TCaseReport>& Reports,
-                         int32_t HashType) override {
-    TCaseCallbackModel Model(TModelCallback::TShape::Check, TNameKind::HostString, Callback);
-    return Model.Finish(CallModel(Export("CheckFileHashW"), TModelArgs()
-                                                                .Ptr(FileName)
-                                                                .Ptr(ExpectedHash)
-                                                                .Double(static_cast<double>(Weight))
-                                                                .Callback(Model.Pair())
-                                                                .Int(HashType)),
-                        Reports, fRaised);
-  }
-
-  int32_t CheckHashesFromFileW(const char16_t* ListFileName, const char16_t* BaseFolder,
-                               const TCaseCallback& Callback, std::vector<TCaseReport>& Reports,
-                               uint32_t WriteLog) override {
-    TCaseCallbackModel Model(TModelCallback::TShape::List, TNameKind::HostString, Callback);
-    return Model.Finish(
-        CallModel(Export("CheckHashesFromFileW"), TModelArgs()
-                                                      .Ptr(ListFileName)
-                                                      .Ptr(BaseFolder)
-                                                      .Callback(Model.Pair())
-                                                      .Int(static_cast<int32_t>(WriteLog))),
-        Reports, fRaised);
+  // The arguments by position: a weight as a double, the callback as the
+  // address of its pair.
+  int32_t Invoke(const TExportCall& Call, std::vector<TCaseReport>& Reports) override {
+    TCaseCallbackModel Model(Call.Shape, Call.Names, Call.CallbackOrNone());
+    TModelArgs Args;
+    Call.LayOut([&](const void* Pointer) { Args.Ptr(Pointer); },
+                [&](int32_t Value) { Args.Int(Value); },
+                [&](long double Weight) { Args.Double(static_cast<double>(Weight)); },
+                [&] { Args.Callback(Model.Pair()); });
+    return Model.Finish(CallModel(Export(Call.Name), Args), Reports, fRaised);
   }
 
  private:

@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <span>
 
+#include "WideFiles.h"
 #include "WinApi.h"
 
 namespace {
@@ -44,12 +46,9 @@ uint32_t QuorvikShimFrame;
 TCallState* QuorvikShimState;
 uint32_t QuorvikShimEbx;
 void QuorvikCallChecked(const void* Code, const uint32_t* Slots, uint32_t Count, TCallState* State);
-uint32_t QuorvikRecordCheck(void* Context, const char* Name, int32_t Ecx, const uint8_t* StackArgs,
-                            uint32_t ControlWord);
-uint32_t QuorvikRecordList(void* Context, const char* Name, int32_t Ecx, const uint8_t* StackArgs,
-                           uint32_t ControlWord);
-void QuorvikCheckRecorder();
-void QuorvikListRecorder();
+uint64_t QuorvikRecordReport(void* Context, uint32_t Edx, uint32_t Ecx, const uint8_t* StackArgs,
+                             uint32_t ControlWord);
+void QuorvikHostRecorder();
 }
 
 static_assert(offsetof(TCallState, EspAfter) == 4 && offsetof(TCallState, Ebx) == 8 &&
@@ -111,12 +110,13 @@ __asm__(
     "  popl %ebx\n"
     "  popl %ebp\n"
     "  ret\n"
-    // The recorders: entered in the host's convention, they hand the
-    // registers, the stack arguments and the control word to a C++ function
-    // and pop their own arguments (16 or 24 bytes).
-    ".globl _QuorvikCheckRecorder\n"
+    // The recorder: entered in the host's convention, it hands the
+    // registers, the stack arguments and the control word to a C++
+    // function, which answers in EAX and says in EDX how many bytes of
+    // arguments the callback's shape has; it pops them.
+    ".globl _QuorvikHostRecorder\n"
     ".p2align 4\n"
-    "_QuorvikCheckRecorder:\n"
+    "_QuorvikHostRecorder:\n"
     "  pushl %ebp\n"
     "  movl %esp, %ebp\n"
     "  pushl %eax\n"
@@ -129,27 +129,11 @@ __asm__(
     "  pushl %ecx\n"
     "  pushl %edx\n"
     "  pushl -4(%ebp)\n"
-    "  call _QuorvikRecordCheck\n"
+    "  call _QuorvikRecordReport\n"
     "  leave\n"
-    "  ret $16\n"
-    ".globl _QuorvikListRecorder\n"
-    ".p2align 4\n"
-    "_QuorvikListRecorder:\n"
-    "  pushl %ebp\n"
-    "  movl %esp, %ebp\n"
-    "  pushl %eax\n"
-    "  subl $4, %esp\n"
-    "  fnstcw -8(%ebp)\n"
-    "  movzwl -8(%ebp), %eax\n"
-    "  pushl %eax\n"
-    "  leal 8(%ebp), %eax\n"
-    "  pushl %eax\n"
-    "  pushl %ecx\n"
-    "  pushl %edx\n"
-    "  pushl -4(%ebp)\n"
-    "  call _QuorvikRecordList\n"
-    "  leave\n"
-    "  ret $24\n");
+    "  popl %ecx\n"
+    "  addl %edx, %esp\n"
+    "  jmp *%ecx\n");
 
 uint16_t CurrentControlWord() {
   uint16_t Word;
@@ -235,57 +219,90 @@ void RaiseCaseException(const TCaseRaise& Raise) {
 
 namespace {
 
-// Records one report, made by Fill, and answers it; then raises when the
-// recorder says so. The report and everything else with a destructor is
-// gone before the raise.
-template <typename TReport, typename TFill>
-uint32_t Record(TRecorder<TReport>& Recorder, TFill&& Fill) {
-  uint32_t Answer = 0;
-  {
-    TReport Report{};
-    Fill(Report);
-    Recorder.Reports.push_back(Report);
-    Answer = AnswerInAl(Recorder.Answer(Recorder.Reports.back()));
+// What the host's run-time finds in front of a String: code page, element
+// size, reference count, length.
+std::u16string ReadHostString(const void* Name, bool& IsHostString) {
+  IsHostString = false;
+  if (Name == nullptr) return u"(null)";
+  const char16_t* Text = static_cast<const char16_t*>(Name);
+  const uint8_t* Header = reinterpret_cast<const uint8_t*>(Text) - 12;
+  uint16_t CodePage, ElementSize;
+  int32_t ReferenceCount, Length;
+  std::memcpy(&CodePage, Header, 2);
+  std::memcpy(&ElementSize, Header + 2, 2);
+  std::memcpy(&ReferenceCount, Header + 4, 4);
+  std::memcpy(&Length, Header + 8, 4);
+  const std::u16string Read(Text);
+  IsHostString = CodePage == 1200 && ElementSize == 2 && ReferenceCount == -1 &&
+                 Length == static_cast<int32_t>(Read.size());
+  return Read;
+}
+
+// The callback's arguments where the host's convention puts them: the
+// first two register-sized ones in EDX and ECX, the rest (an Extended
+// always) on the stack in list order, so that the last lies nearest the
+// return address. Fills Report and answers the bytes on the stack.
+uint32_t PlaceArguments(const THostRecorder& Recorder, uint32_t Edx, uint32_t Ecx,
+                        const uint8_t* StackArgs, THostReport& Report) {
+  const std::span<const TReportField> Fields = CallbackFields(Recorder.Shape());
+  auto SizeOf = [](TReportField Field) { return Field == TReportField::FileSize ? 12u : 4u; };
+  const uint32_t Registers[2] = {Edx, Ecx};
+  std::size_t InRegisters = 0;
+  std::vector<bool> OnStack;
+  uint32_t StackBytes = 0;
+  for (const TReportField Field : Fields) {
+    const bool Stacked = SizeOf(Field) != 4 || InRegisters == 2;
+    if (!Stacked) ++InRegisters;
+    OnStack.push_back(Stacked);
+    if (Stacked) StackBytes += SizeOf(Field);
   }
-  Recorder.RaiseIfDue();
-  return Answer;
+  InRegisters = 0;
+  uint32_t Above = StackBytes;  // offset of the end of the current stack argument
+  for (std::size_t I = 0; I < Fields.size(); ++I) {
+    uint8_t Bytes[12] = {};
+    if (OnStack[I]) {
+      Above -= SizeOf(Fields[I]);
+      std::memcpy(Bytes, StackArgs + Above, SizeOf(Fields[I]));
+    } else {
+      std::memcpy(Bytes, &Registers[InRegisters++], 4);
+    }
+    int32_t Int;
+    std::memcpy(&Int, Bytes, 4);
+    if (Fields[I] == TReportField::FileSize) {
+      ReadExtended(Bytes, Report.FileSize, Report.SizePadding);
+    } else if (Fields[I] != TReportField::Name) {
+      SetIntegerField(Report, Fields[I], Int);
+    } else if (Recorder.Names() == TNameForm::HostString) {
+      const void* Name = reinterpret_cast<const void*>(static_cast<uintptr_t>(Int));
+      Report.WideName = ReadHostString(Name, Report.NameIsHostString);
+      Report.Name = ToUtf8(Report.WideName);
+    } else {
+      const char* Name = reinterpret_cast<const char*>(static_cast<uintptr_t>(Int));
+      Report.Name = Name != nullptr ? Name : "<null>";
+    }
+  }
+  return StackBytes;
 }
 
 }  // namespace
 
-extern "C" uint32_t QuorvikRecordCheck(void* Context, const char* Name, int32_t Ecx,
-                                       const uint8_t* StackArgs, uint32_t ControlWord) {
-  return Record(*static_cast<TCheckRecorder*>(Context), [&](TCheckReport& Report) {
+// Records one report and answers it; then raises when the recorder says
+// so. The report and everything else with a destructor is gone before the
+// raise.
+extern "C" uint64_t QuorvikRecordReport(void* Context, uint32_t Edx, uint32_t Ecx,
+                                        const uint8_t* StackArgs, uint32_t ControlWord) {
+  THostRecorder& Recorder = *static_cast<THostRecorder*>(Context);
+  uint32_t Answer = 0, StackBytes = 0;
+  {
+    THostReport Report;
     Report.Context = Context;
-    Report.Name = Name != nullptr ? Name : "<null>";
-    Report.OverallProgress = Ecx;
-    // Nearest the return address: FileProgress, then the 12-byte FileSize.
-    std::memcpy(&Report.FileProgress, StackArgs, 4);
-    ReadExtended(StackArgs + 4, Report.FileSize, Report.SizePadding);
     Report.ControlWord = static_cast<uint16_t>(ControlWord);
-  });
+    StackBytes = PlaceArguments(Recorder, Edx, Ecx, StackArgs, Report);
+    Recorder.Reports.push_back(std::move(Report));
+    Answer = AnswerInAl(Recorder.Answer(Recorder.Reports.back()));
+  }
+  Recorder.RaiseIfDue();
+  return uint64_t{StackBytes} << 32 | Answer;
 }
 
-extern "C" uint32_t QuorvikRecordList(void* Context, const char* Name, int32_t Ecx,
-                                      const uint8_t* StackArgs, uint32_t ControlWord) {
-  return Record(*static_cast<TListRecorder*>(Context), [&](TListReport& Report) {
-    Report.Context = Context;
-    Report.Name = Name != nullptr ? Name : "<null>";
-    Report.FileProgress = Ecx;
-    // Nearest the return address: Status, FilesDone, TotalFiles, FileSize.
-    std::memcpy(&Report.Status, StackArgs, 4);
-    std::memcpy(&Report.FilesDone, StackArgs + 4, 4);
-    std::memcpy(&Report.TotalFiles, StackArgs + 8, 4);
-    ReadExtended(StackArgs + 12, Report.FileSize, Report.SizePadding);
-    Report.ControlWord = static_cast<uint16_t>(ControlWord);
-  });
-}
-
-template <>
-void* TCheckRecorder::Code() const {
-  return reinterpret_cast<void*>(&QuorvikCheckRecorder);
-}
-template <>
-void* TListRecorder::Code() const {
-  return reinterpret_cast<void*>(&QuorvikListRecorder);
-}
+void* THostRecorder::Code() const { return reinterpret_cast<void*>(&QuorvikHostRecorder); }

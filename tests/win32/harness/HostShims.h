@@ -68,29 +68,22 @@ TCallState CallChecked(const void* Code, const TStackArgs& Args, uint16_t Contro
 // left pending.
 void ExpectCleanCall(const TCallState& State, uint32_t ArgBytes);
 
-// One call of the check progress callback as the DLL made it.
-struct TCheckReport {
-  void* Context;
-  std::string Name;
-  int32_t OverallProgress;
-  long double FileSize;
-  uint8_t SizePadding[2];
-  int32_t FileProgress;
-  uint16_t ControlWord;  // in force while the callback ran
+// One call of a callback as the DLL made it: the arguments of its shape
+// (CallbackShapes.h), the others left 0.
+struct THostReport {
+  void* Context = nullptr;
+  std::string Name;               // 8-bit names: the bytes ("<null>" for none); host strings: UTF-8
+  std::u16string WideName;        // a host string's text
+  bool NameIsHostString = false;  // its header that of a constant host string
+  int32_t OverallProgress = 0;
+  long double FileSize = 0;
+  uint8_t SizePadding[2] = {};
+  int32_t FileProgress = 0;
+  int32_t TotalFiles = 0, FilesDone = 0, Status = 0;
+  uint16_t ControlWord = 0;  // in force while the callback ran
 };
-
-// One call of the list progress callback as the DLL made it.
-struct TListReport {
-  void* Context;
-  std::string Name;
-  int32_t FileProgress;
-  long double FileSize;
-  uint8_t SizePadding[2];
-  int32_t TotalFiles;
-  int32_t FilesDone;
-  int32_t Status;
-  uint16_t ControlWord;
-};
+using TCheckReport = THostReport;
+using TListReport = THostReport;
 
 // What a script's callback can raise instead of answering: the host's own
 // exception, as a script's raise makes it, or an access violation, as a
@@ -111,21 +104,28 @@ inline constexpr uintptr_t kFaultAddress = 0x30;
 [[noreturn]] void RaiseCaseException(const TCaseRaise& Raise);
 
 // A callback written to the host's convention (asm entry: context in EAX,
-// EDX, ECX, the rest on the stack, popping its own arguments, answer in AL)
-// that records every call. Answer decides go on (true) or stop; the answer
-// goes back in AL with garbage in the rest of EAX, so that a library which
-// looks past AL is caught.
-template <typename TReport>
-class TRecorder {
+// then EDX and ECX for the first two register-sized arguments, the rest on
+// the stack in list order, popping its own arguments, answer in AL) that
+// records every call, for either shape of callback and either form of
+// name. Answer decides go on (true) or stop; the answer goes back in AL
+// with garbage in the rest of EAX, so that a library which looks past AL
+// is caught. A host string's Name is read as the host reads a String: its
+// header of code page, element size, reference count and length in front.
+class THostRecorder {
  public:
-  std::vector<TReport> Reports;
-  std::function<bool(const TReport&)> Answer = [](const TReport&) { return true; };
+  explicit THostRecorder(TCallbackShape Shape, TNameForm Names = TNameForm::Ansi)
+      : fShape(Shape), fNames(Names) {}
+
+  std::vector<THostReport> Reports;
+  std::function<bool(const THostReport&)> Answer = [](const THostReport&) { return true; };
 
   void* Code() const;
   void* Context() { return this; }
+  TCallbackShape Shape() const { return fShape; }
+  TNameForm Names() const { return fNames; }
   // Stops at the report with this index (0-based), goes on otherwise.
   void StopAt(std::size_t Index) {
-    Answer = [this, Index](const TReport&) { return Reports.size() - 1 != Index; };
+    Answer = [this, Index](const THostReport&) { return Reports.size() - 1 != Index; };
   }
   // Raises Fault at the report with this index (0-based) once it is
   // recorded, instead of answering. The raise leaves the callback's frames
@@ -148,15 +148,19 @@ class TRecorder {
   }
 
  private:
+  TCallbackShape fShape;
+  TNameForm fNames;
   std::size_t fRaiseAt = SIZE_MAX;
   TFault fFault = TFault::HostException;
   std::optional<TCaseRaise> fCaseRaise;
 };
 
-using TCheckRecorder = TRecorder<TCheckReport>;
-using TListRecorder = TRecorder<TListReport>;
-
-template <>
-void* TCheckRecorder::Code() const;
-template <>
-void* TListRecorder::Code() const;
+// The recorders of the 8-bit exports' two callbacks.
+class TCheckRecorder : public THostRecorder {
+ public:
+  TCheckRecorder() : THostRecorder(TCallbackShape::Check) {}
+};
+class TListRecorder : public THostRecorder {
+ public:
+  TListRecorder() : THostRecorder(TCallbackShape::List) {}
+};

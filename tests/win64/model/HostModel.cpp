@@ -338,24 +338,46 @@ void ExpectCleanCall(const TModelCall& Call) {
 // --- The callbacks.
 
 extern "C" {
-void QuorvikModelCheckEntry();
-void QuorvikModelListEntry();
+void QuorvikModelEntry();
 uint64_t QuorvikModelEntryRsp;
-uint8_t QuorvikModelCheckRecord(TModelCallback* Self, const void* Name, int32_t OverallProgress,
-                                double FileSize, int32_t FileProgress);
-uint8_t QuorvikModelListRecord(TModelCallback* Self, const void* Name, int32_t FileProgress,
-                               double FileSize, int32_t TotalFiles, int32_t FilesDone,
-                               int32_t Status);
+uint8_t QuorvikModelRecord(TModelCallback* Self, const uint64_t* Registers,
+                           const uint64_t* StackArgs);
 }
 
-// The entries stand for the engine's handler of a script function: the
-// pair's context in RCX, the arguments after it as the x64 convention
-// places them. They pass the arguments on to the recorders unchanged, write
-// over the shadow space that is theirs, and go back with the answer in AL,
-// garbage in the rest of RAX and in every other register a callee may
+// The entry stands for the engine's handler of a script function, for both
+// shapes of callback: the pair's context in RCX, the arguments after it as
+// the x64 convention places them (RDX, R8, R9 or, for a double, XMM1 to
+// XMM3, then the stack above the shadow space). It hands the four argument
+// registers of each kind and the stack arguments to the recorder, writes
+// over the shadow space that is its own, and goes back with the answer in
+// AL, garbage in the rest of RAX and in every other register a callee may
 // change.
 asm(R"(
-  .macro QUORVIK_MODEL_ANSWER frame
+  .text
+  .p2align 4
+  .globl QuorvikModelEntry
+  .def QuorvikModelEntry; .scl 2; .type 32; .endef
+  .seh_proc QuorvikModelEntry
+QuorvikModelEntry:
+  subq $88, %rsp
+  .seh_stackalloc 88
+  .seh_endprologue
+  leaq 88(%rsp), %rax
+  movq %rax, QuorvikModelEntryRsp(%rip)
+  movq %rdx, 32(%rsp)
+  movq %r8, 40(%rsp)
+  movq %r9, 48(%rsp)
+  movsd %xmm1, 56(%rsp)
+  movsd %xmm2, 64(%rsp)
+  movsd %xmm3, 72(%rsp)
+  leaq 32(%rsp), %rdx
+  leaq 128(%rsp), %r8
+  movq $-0x5A5A5A5B, %rax
+  movq %rax, 96(%rsp)
+  movq %rax, 104(%rsp)
+  movq %rax, 112(%rsp)
+  movq %rax, 120(%rsp)
+  call QuorvikModelRecord
   movzbl %al, %eax
   movabsq $0x5A5A5A5A5A5A5A00, %rcx
   orq %rcx, %rax
@@ -370,55 +392,8 @@ asm(R"(
   pcmpeqd %xmm3, %xmm3
   pcmpeqd %xmm4, %xmm4
   pcmpeqd %xmm5, %xmm5
-  addq $\frame, %rsp
+  addq $88, %rsp
   ret
-  .endm
-
-  .text
-  .p2align 4
-  .globl QuorvikModelCheckEntry
-  .def QuorvikModelCheckEntry; .scl 2; .type 32; .endef
-  .seh_proc QuorvikModelCheckEntry
-QuorvikModelCheckEntry:
-  subq $56, %rsp
-  .seh_stackalloc 56
-  .seh_endprologue
-  leaq 56(%rsp), %rax
-  movq %rax, QuorvikModelEntryRsp(%rip)
-  movl 96(%rsp), %eax
-  movl %eax, 32(%rsp)
-  movq $-0x5A5A5A5B, %rax
-  movq %rax, 64(%rsp)
-  movq %rax, 72(%rsp)
-  movq %rax, 80(%rsp)
-  movq %rax, 88(%rsp)
-  call QuorvikModelCheckRecord
-  QUORVIK_MODEL_ANSWER 56
-  .seh_endproc
-
-  .p2align 4
-  .globl QuorvikModelListEntry
-  .def QuorvikModelListEntry; .scl 2; .type 32; .endef
-  .seh_proc QuorvikModelListEntry
-QuorvikModelListEntry:
-  subq $72, %rsp
-  .seh_stackalloc 72
-  .seh_endprologue
-  leaq 72(%rsp), %rax
-  movq %rax, QuorvikModelEntryRsp(%rip)
-  movl 112(%rsp), %eax
-  movl %eax, 32(%rsp)
-  movl 120(%rsp), %eax
-  movl %eax, 40(%rsp)
-  movl 128(%rsp), %eax
-  movl %eax, 48(%rsp)
-  movq $-0x5A5A5A5B, %rax
-  movq %rax, 80(%rsp)
-  movq %rax, 88(%rsp)
-  movq %rax, 96(%rsp)
-  movq %rax, 104(%rsp)
-  call QuorvikModelListRecord
-  QUORVIK_MODEL_ANSWER 72
   .seh_endproc
 )");
 
@@ -486,18 +461,18 @@ std::u16string Widen(const char* Text) {
 
 }  // namespace
 
-TModelCallback::TModelCallback(TShape Shape, TNameKind Names) : fShape(Shape), fNames(Names) {
-  fPair.Code = reinterpret_cast<void*>(Shape == TShape::Check ? &QuorvikModelCheckEntry
-                                                              : &QuorvikModelListEntry);
+TModelCallback::TModelCallback(TCallbackShape Shape, TNameForm Names)
+    : fShape(Shape), fNames(Names) {
+  fPair.Code = reinterpret_cast<void*>(&QuorvikModelEntry);
   fPair.Context = this;
 }
 
 uint8_t TModelCallback::Record(TModelReport Report, const void* Name) {
   const int Index = static_cast<int>(Reports.size());
   {
-    Report.Name = fNames == TNameKind::HostString ? ReadHostString(Name, NameDefect)
+    Report.Name = fNames == TNameForm::HostString ? ReadHostString(Name, NameDefect)
                                                   : Widen(static_cast<const char*>(Name));
-    if (fNames == TNameKind::Ansi && Name != nullptr) {
+    if (fNames == TNameForm::Ansi && Name != nullptr) {
       Report.AnsiName = static_cast<const char*>(Name);
     }
     Reports.push_back(std::move(Report));
@@ -507,45 +482,37 @@ uint8_t TModelCallback::Record(TModelReport Report, const void* Name) {
   return Index == StopAt ? 0 : 1;
 }
 
-uint8_t QuorvikModelCheckRecord(TModelCallback* Self, const void* Name, int32_t OverallProgress,
-                                double FileSize, int32_t FileProgress) {
+// Registers: RDX, R8, R9, then XMM1 to XMM3, as the entry stored them.
+// The argument at position P (the context is 0) is in the register of
+// that position while P < 4, a double in the XMM one; on the stack after.
+uint8_t QuorvikModelRecord(TModelCallback* Self, const uint64_t* Registers,
+                           const uint64_t* StackArgs) {
   const uint32_t Mxcsr = CurrentMxcsr();
   const uint16_t ControlWord = CurrentControlWord();
+  const void* Name = nullptr;
   uint8_t Answer;
   {
     TModelReport Report;
     Report.Context = Self;
-    Report.NameArg = Name;
-    Report.A = OverallProgress;
-    Report.FileSize = FileSize;
-    Report.B = FileProgress;
     Report.Mxcsr = Mxcsr;
     Report.ControlWord = ControlWord;
     Report.EntryRsp = QuorvikModelEntryRsp;
-    Answer = Self->Record(std::move(Report), Name);
-  }
-  if (Answer == 2) RaiseFor(*Self);
-  return Answer;
-}
-
-uint8_t QuorvikModelListRecord(TModelCallback* Self, const void* Name, int32_t FileProgress,
-                               double FileSize, int32_t TotalFiles, int32_t FilesDone,
-                               int32_t Status) {
-  const uint32_t Mxcsr = CurrentMxcsr();
-  const uint16_t ControlWord = CurrentControlWord();
-  uint8_t Answer;
-  {
-    TModelReport Report;
-    Report.Context = Self;
+    std::size_t Position = 1;
+    for (const TReportField Field : CallbackFields(Self->Shape())) {
+      const bool IsDouble = Field == TReportField::FileSize;
+      const uint64_t Bits =
+          Position < 4 ? Registers[Position - 1 + (IsDouble ? 3 : 0)] : StackArgs[Position - 4];
+      ++Position;
+      if (Field == TReportField::Name) {
+        Name = reinterpret_cast<const void*>(static_cast<uintptr_t>(Bits));
+      } else if (IsDouble) {
+        std::memcpy(&Report.FileSize, &Bits, 8);
+      } else {
+        // The upper half of a 32-bit argument's slot is the caller's garbage.
+        SetIntegerField(Report, Field, static_cast<int32_t>(static_cast<uint32_t>(Bits)));
+      }
+    }
     Report.NameArg = Name;
-    Report.A = FileProgress;
-    Report.FileSize = FileSize;
-    Report.B = TotalFiles;
-    Report.FilesDone = FilesDone;
-    Report.Status = Status;
-    Report.Mxcsr = Mxcsr;
-    Report.ControlWord = ControlWord;
-    Report.EntryRsp = QuorvikModelEntryRsp;
     Answer = Self->Record(std::move(Report), Name);
   }
   if (Answer == 2) RaiseFor(*Self);

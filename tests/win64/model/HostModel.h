@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "CallbackShapes.h"
 #include "CaseFiles.h"
 #include "Exports.h"
 #include "WinApi.h"
@@ -80,29 +81,28 @@ TModelCall CallModel(const void* Code, const TModelArgs& Args, uint32_t Mxcsr = 
 // back as the host had them.
 void ExpectCleanCall(const TModelCall& Call);
 
-// One report as a callback of the 64-bit engine received it.
+// One report as a callback of the 64-bit engine received it: the
+// arguments of its shape (CallbackShapes.h), the others left 0.
 struct TModelReport {
   void* Context = nullptr;
   const void* NameArg = nullptr;
   std::u16string Name;   // the 8-bit name widened, or the host string's text
   std::string AnsiName;  // the 8-bit name's own bytes
-  int32_t A = 0;         // check: OverallProgress; list: FileProgress
+  int32_t OverallProgress = 0;
   double FileSize = 0;
-  int32_t B = 0;  // check: FileProgress; list: TotalFiles
-  int32_t FilesDone = 0, Status = 0;
+  int32_t FileProgress = 0;
+  int32_t TotalFiles = 0, FilesDone = 0, Status = 0;
   uint32_t Mxcsr = 0;        // in force while the callback ran
   uint16_t ControlWord = 0;  // the x87 control word then
   uint64_t EntryRsp = 0;     // RSP at the callback's first instruction
 };
 
-enum class TNameKind { Ansi, HostString };
-
-// A script function handed to an export: records every report, answers as
-// told, and raises a structured exception at a chosen report.
+// A script function handed to an export, of either shape and with either
+// form of name: records every report, answers as told, and raises a
+// structured exception at a chosen report.
 class TModelCallback {
  public:
-  enum class TShape { Check, List };
-  TModelCallback(TShape Shape, TNameKind Names);
+  TModelCallback(TCallbackShape Shape, TNameForm Names);
   TModelCallback(const TModelCallback&) = delete;
   TModelCallback& operator=(const TModelCallback&) = delete;
 
@@ -126,12 +126,13 @@ class TModelCallback {
   // text; empty when every name was well formed.
   std::string NameDefect;
 
-  // Called by the assembly entries: records, then raises or answers.
+  // Called by the assembly entry: records, then raises or answers.
   uint8_t Record(TModelReport Report, const void* Name);
+  TCallbackShape Shape() const { return fShape; }
 
  private:
-  TShape fShape;
-  TNameKind fNames;
+  TCallbackShape fShape;
+  TNameForm fNames;
   TCallbackPair fPair;
 };
 
