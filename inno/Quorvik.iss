@@ -148,7 +148,8 @@ const
   qrCancelled = -1;     { the callback answered False }
   qrMismatch = -2;      { the file's digest differs from the expected text }
   qrMissing = -3;       { no such file; also a device's name: CON, NUL, COM1,
-                          nul.txt, ... (never opened) }
+                          nul.txt, the ports COM1-COM3 and LPT1-LPT3 written
+                          with a superscript digit, ... (never opened) }
   qrBadHashType = -4;   { HashType is not 1, 2, 4 or 8 }
   qrCannotOpen = -5;    { the file exists but cannot be opened or read, or it
                           is no file on disk (a pipe, a device) }

@@ -59,9 +59,8 @@ std::string ProblemWith(std::string_view Component, bool Last) {
     if (Length == 0) return "is not valid UTF-8";
     I += Length;
   }
-  std::u16string Wide;  // byte by byte: the device names are ASCII
-  for (const char C : Component) Wide += static_cast<char16_t>(static_cast<unsigned char>(C));
-  if (IsReservedDeviceName(Wide)) return "is a device's name on Windows, where it holds no file";
+  if (IsReservedDeviceName(DecodeUtf8Leniently(Component)))
+    return "is a device's name on Windows, where it holds no file";
   // Windows drops a trailing blank or full stop from a name, and the library
   // trims blanks at the end of a line.
   const char End = Component.back();

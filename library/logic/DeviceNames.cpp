@@ -21,9 +21,14 @@ bool IsReservedDeviceName(std::u16string_view Component) {
   for (const std::u16string_view Device : Plain) {
     if (Name == Device) return true;
   }
-  // COM0 to COM9 and LPT0 to LPT9.
-  return Name.size() == 4 && (Name.compare(0, 3, u"COM") == 0 || Name.compare(0, 3, u"LPT") == 0) &&
-         Name[3] >= u'0' && Name[3] <= u'9';
+  // COM0 to COM9 and LPT0 to LPT9, and since Windows 10 also with the
+  // superscript digits one, two and three (COM\u00B9, LPT\u00B3).
+  if (Name.size() != 4 || (Name.compare(0, 3, u"COM") != 0 && Name.compare(0, 3, u"LPT") != 0)) {
+    return false;
+  }
+  const char16_t Digit = Name[3];
+  return (Digit >= u'0' && Digit <= u'9') || Digit == u'\u00B9' || Digit == u'\u00B2' ||
+         Digit == u'\u00B3';
 }
 
 bool EndsInReservedDeviceName(std::u16string_view Path) {

@@ -174,12 +174,23 @@ cases() {
   [ "$status" = 0 ] || fail "--check without --base: exited $status"
   rm "$inside" "$payload/Hashes.log"
 
-  # A name that Windows takes for a device is refused.
-  : >"$payload/sub/nul.txt"
-  maker -q -a md5 "$(p "$payload")" >/dev/null 2>"$WORK/device.err"
-  [ "$status" = 1 ] || fail "a device name: exited $status"
-  bgrep -q '"sub/nul.txt" is a device' "$WORK/device.err" || fail "a device name: $(cat "$WORK/device.err")"
-  rm "$payload/sub/nul.txt"
+  # A name that Windows takes for a device is refused: the old ones and the
+  # ports with a superscript digit of Windows 10 and later.
+  for device in nul.txt $'COM\xc2\xb9' $'lpt\xc2\xb3.log'; do
+    : >"$payload/sub/$device"
+    maker -q -a md5 "$(p "$payload")" >/dev/null 2>"$WORK/device.err"
+    [ "$status" = 1 ] || fail "the device name $device: exited $status"
+    bgrep -qF "\"sub/$device\" is a device" "$WORK/device.err" || fail "the device name $device: $(cat "$WORK/device.err")"
+    rm "$payload/sub/$device"
+  done
+  # ... and in a list to check it stands for a missing file, even where a
+  # file of that name exists (Linux and Wine have no such ports).
+  : >"$payload/sub/COM"$'\xc2\xb2'
+  printf 'D41D8CD98F00B204E9800998ECF8427E *sub\\COM\xc2\xb2\r\n' >"$lists/port.md5"
+  maker -q --check "$(p "$lists/port.md5")" --base "$(p "$payload")" >"$WORK/check"
+  [ "$status" = 1 ] && bgrep -qxE "sub[\\/]COM"$'\xc2\xb2'": MISSING" "$WORK/check" \
+    || fail "a port with a superscript digit in a list: exited $status: $(cat "$WORK/check")"
+  rm "$payload/sub/COM"$'\xc2\xb2'
 
   # One byte changed and one file removed: the DLL and the check mode report
   # exactly those two.

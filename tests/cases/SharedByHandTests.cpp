@@ -11,6 +11,7 @@
 #include "CaseChecks.h"
 #include "ReadSize.h"
 #include "ResultCodes.h"
+#include "Utf8.h"
 
 namespace {
 
@@ -23,6 +24,12 @@ int32_t WideDigestResult(TCaseHost& Host, const std::string& Path) {
   None.Present = false;
   return Host.GetFileHashW(reinterpret_cast<const char16_t*>(Name.c_str()), &Hash, 1, None,
                            Reports);
+}
+
+// The Windows path Path as UTF-16 text.
+std::u16string Utf16(const std::string& Path) {
+  const std::wstring Text = Wide(Path);
+  return std::u16string(Text.begin(), Text.end());
 }
 
 TEST(SharedByHand, HandedOutDigestTextStaysUntilTheNextGetFileHash) {
@@ -131,6 +138,54 @@ TEST(SharedDeviceNames, AreMissingWithoutAnOpenInEveryExport) {
     EXPECT_EQ(Closing.size(), 1u) << "the closing report alone";
     EXPECT_EQ(WideDigestResult(Host, Folder.At(Name)), kResultMissing) << "the wide export";
   }
+}
+
+// Windows 10 and later take COM and LPT with a superscript one, two or three
+// for ports too. Wine does not, and makes files of these names: where such a
+// file exists, the name still opens the port on Windows, so it is missing,
+// unopened, in every export.
+TEST(SharedDeviceNames, PortsWithASuperscriptDigitAreMissingWhereAFileOfTheNameExists) {
+  TCaseHost& Host = CaseHost();
+  const TFolder Folder("superscript-ports");
+  const std::u16string Base = Utf16(Folder.Path());
+  // "LPT\u00B9." makes and names the file LPT\u00B9: Windows drops the dot.
+  const std::u16string Names[] = {u"COM\u00B9", u"lpt\u00B2.txt", u"Com\u00B3 .log", u"LPT\u00B9."};
+  std::string List = "\xEF\xBB\xBF";
+  for (const std::u16string& Name : Names) {
+    const std::u16string Path = Base + u"\\" + Name;
+    const HANDLE File = CreateFileW(reinterpret_cast<const wchar_t*>(Path.c_str()), GENERIC_WRITE,
+                                    0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(File, INVALID_HANDLE_VALUE) << "an empty file of the name";
+    CloseHandle(File);
+    List += std::string(kEmptyMd5) + " *" + EncodeUtf8(Name) + "\r\n";
+  }
+  const std::string ListPath = Folder.Put("files.md5", List);
+  const std::u16string WideList = Utf16(ListPath);
+  for (const bool WideBatch : {false, true}) {
+    SCOPED_TRACE(WideBatch ? "CheckHashesFromFileW" : "CheckHashesFromFile");
+    std::vector<TCaseReport> Reports;
+    if (WideBatch) {
+      EXPECT_EQ(Host.CheckHashesFromFileW(WideList.c_str(), Base.c_str(), {}, Reports, 0),
+                static_cast<int32_t>(std::size(Names)))
+          << "none of them intact";
+    } else {
+      Host.CheckHashesFromFile(ListPath.c_str(), Folder.Path().c_str(), {}, Reports, 0);
+    }
+    ASSERT_EQ(Reports.size(), 2 * std::size(Names)) << "a missing-file and an outcome report each";
+    for (std::size_t I = 0; I < std::size(Names); ++I) {
+      EXPECT_EQ(Reports[2 * I].Status, kStatusChecking) << I;
+      EXPECT_EQ(Reports[2 * I + 1].Status, kResultMissing) << I;
+    }
+  }
+  const std::u16string Port = Base + u"\\COM\u00B9";
+  const char* Hash = nullptr;
+  std::vector<TCaseReport> Reports;
+  TCaseCallback None;
+  None.Present = false;
+  EXPECT_EQ(Host.GetFileHashW(Port.c_str(), &Hash, 1, None, Reports), kResultMissing);
+  EXPECT_EQ(
+      Host.CheckFileHashW(Port.c_str(), u"D41D8CD98F00B204E9800998ECF8427E", 0, None, Reports, 1),
+      kResultMissing);
 }
 
 // A FIFO, and a link to a device under an ordinary name: they open, but

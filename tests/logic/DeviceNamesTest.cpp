@@ -38,4 +38,27 @@ TEST(DeviceNames, ThePathsLastElementDecides) {
   }
 }
 
+// Windows 10 and later take COM and LPT with a superscript one, two or three
+// for ports too, in the same forms as the others; other superscripts stay
+// ordinary names.
+TEST(DeviceNames, KnowsThePortsWithASuperscriptDigit) {
+  const char16_t* const Ports[] = {
+      u"COM\u00B9",     u"com\u00B2",      u"Com\u00B3",  u"LPT\u00B9",
+      u"lpt\u00B2.txt", u"LPT\u00B3 .log", u"com\u00B9.", u"COM\u00B2 . ",
+  };
+  for (const char16_t* Name : Ports) {
+    EXPECT_TRUE(IsReservedDeviceName(Name)) << testing::PrintToString(std::u16string(Name));
+  }
+  for (const char16_t* Path : {u"C:\\dir\\COM\u00B9", u"dir/lpt\u00B3.txt", u"x\\Com\u00B2:"}) {
+    EXPECT_TRUE(EndsInReservedDeviceName(Path)) << testing::PrintToString(std::u16string(Path));
+  }
+  const char16_t* const Ordinary[] = {
+      u"COM\u2070", u"COM\u2074", u"LPT\u2079",   u"COM\u00B9\u00B9",
+      u"AUX\u00B9", u"COM\u00BD", u"x.COM\u00B9",
+  };
+  for (const char16_t* Name : Ordinary) {
+    EXPECT_FALSE(IsReservedDeviceName(Name)) << testing::PrintToString(std::u16string(Name));
+  }
+}
+
 }  // namespace

@@ -46,6 +46,10 @@ TEST(ListNameOf, FormsBackslashNamesAndRefusesWhatWindowsCannotHold) {
       {"lpt9/x", nullptr},
       {"CONOUT$", nullptr},
       {"console/com10", "console\\com10"},
+      {"COM\xC2\xB9", nullptr},
+      {"sub/lpt\xC2\xB3.log", nullptr},
+      {"com\xC2\xB2 .txt/x", nullptr},
+      {"COM\xE2\x81\xB4", "COM\xE2\x81\xB4"},
   };
   for (const TNameCase& Case : Cases) {
     const TListName Name = ListNameOf(Case.Relative);
