@@ -240,6 +240,7 @@ function QuorvikImportCheckHashesFromFileW(ListFileName, BaseFolder: String;
   or without its mark, or UTF-16). With WriteLog set it writes Hashes.log
   beside the list in UTF-8. The result: the number of listed files that are
   not intact, or qbStopped, qbListUnreadable, qbNoEntries, qbLogNotWritten.
+  The names are joined to BaseFolder as CheckHashesFromFile joins them.
 
   A script function around the import, as CheckHashesFromFile is and for
   the same reason: the import puts 5 items on the script stack against its
@@ -278,6 +279,13 @@ procedure QuorvikImportCheckHashesFromFile(ListFileName, BaseFolder: PAnsiChar;
   .sha512 lines of the form "HEX *relative\path") below BaseFolder. With
   WriteLog set it writes Hashes.log beside the list, replacing an older one.
   It reports only through Callback and the log.
+
+  Each name is appended to BaseFolder after one backslash; an empty
+  BaseFolder is the root of the current drive. A name that would make the
+  path another kind than BaseFolder's (after '' or '\': "\?\D:\x", another
+  drive; "\.\pipe\x", a named pipe; "\server\share"; "??\D:\x") is
+  reported missing and never opened. ".." in a name is followed: the list
+  decides which files it names.
 
   A script procedure, not the import itself, so that an exception raised in
   Callback reaches the caller's try ... except. When such an exception

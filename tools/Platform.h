@@ -24,7 +24,8 @@ std::string Utf8FromPath(const std::filesystem::path& Path);
 
 // Where a list's entry lies: Base, a folder separator, then the entry's
 // name, whose backslashes separate folders (as the library joins them; on
-// Linux they become '/').
+// Linux they become '/'); empty, which names no file, when the entry would
+// make it a path of another kind than Base's (PathNames.h).
 std::filesystem::path EntryPath(const std::filesystem::path& Base, std::u16string_view FilePath);
 
 // Writes Text to the stream: to a console as its characters, elsewhere as

@@ -47,8 +47,12 @@ std::string Utf8FromPath(const std::filesystem::path& Path) {
 
 std::filesystem::path EntryPath(const std::filesystem::path& Base, std::u16string_view FilePath) {
   const std::wstring& Native = Base.native();
-  return std::filesystem::path(
-      Wide(EntryFullPath(std::u16string(Native.begin(), Native.end()), FilePath)));
+  const std::u16string Folder(Native.begin(), Native.end());
+  const std::u16string Full = EntryFullPath(Folder, FilePath);
+  // An entry that makes the path another drive's, a pipe or a share names
+  // nothing below the base folder.
+  if (!JoinKeepsBaseForm(Folder, Full)) return {};
+  return std::filesystem::path(Wide(Full));
 }
 
 bool WriteText(TStandardStream Stream, std::string_view Text) {

@@ -10,7 +10,39 @@ std::size_t NameStart(std::u16string_view Path) {
   return Last == std::u16string_view::npos ? 0 : Last + 1;
 }
 
+bool IsSeparator(char16_t C) { return C == u'\\' || C == u'/'; }
+
+// The kinds of path that Windows tells apart by their start.
+enum class TPathForm {
+  Relative,       // "dir\x": below the current folder
+  CurrentRoot,    // "\dir\x": below the root of the current drive
+  Drive,          // "C:\x", "C:x"
+  NtNamespace,    // "\??\C:\x": the object namespace, as it stands
+  TwoSeparators,  // "\\server\share", "\\?\C:\x", "\\.\pipe\x"
+};
+
+TPathForm FormOf(std::u16string_view Path) {
+  if (Path.size() >= 2 && IsSeparator(Path[0]) && IsSeparator(Path[1])) {
+    return TPathForm::TwoSeparators;
+  }
+  if (Path.size() >= 4 && IsSeparator(Path[0]) && Path[1] == u'?' && Path[2] == u'?' &&
+      IsSeparator(Path[3])) {
+    return TPathForm::NtNamespace;
+  }
+  if (Path.size() >= 2 && Path[1] == u':') return TPathForm::Drive;
+  if (!Path.empty() && IsSeparator(Path[0])) return TPathForm::CurrentRoot;
+  return TPathForm::Relative;
+}
+
 }  // namespace
+
+bool JoinKeepsBaseForm(std::u16string_view BaseFolder, std::u16string_view FullPath) {
+  // An empty base folder is the root of the current drive. The full path
+  // begins with the base folder, so only its kind can change, never its
+  // drive; the separator that the join adds can change it too ("/" and the
+  // join's backslash make "/\\" the start of a share's path).
+  return FormOf(FullPath) == FormOf(BaseFolder.empty() ? u"\\" : BaseFolder);
+}
 
 std::u16string_view NameOfPath(std::u16string_view Path) { return Path.substr(NameStart(Path)); }
 

@@ -15,6 +15,13 @@ std::u16string_view FolderOfPath(std::u16string_view Path);
 // BaseFolder with one backslash appended unless it ends with one (an empty
 // BaseFolder becomes a single backslash), followed by FilePath.
 std::u16string EntryFullPath(std::u16string_view BaseFolder, std::u16string_view FilePath);
+// Whether FullPath, which EntryFullPath made of BaseFolder and an entry,
+// is the kind of path that BaseFolder gives: an entry that makes the
+// separator after an empty base folder the start of "\\?\", "\\.\",
+// "\??\" or "\\server" names another drive, a named pipe or a network
+// share, none of them below the base folder. Forward slashes count as
+// backslashes, as Windows takes them.
+bool JoinKeepsBaseForm(std::u16string_view BaseFolder, std::u16string_view FullPath);
 // Where the log of the list ListPath is saved: its folder + "Hashes.log".
 std::u16string LogPathFor(std::u16string_view ListPath);
 // The name under which the log of ListPath is written before it replaces

@@ -70,15 +70,15 @@ class TListChunkStep final : public TChunkStep {
 };
 
 // The per-file check: kResultOk, kResultCancelled, kResultMismatch,
-// kResultMissing or kResultCannotOpen. An entry that is not recognised is
-// missing without being looked for.
-int32_t CheckListedFile(const TBatchEntry& Entry, const std::u16string& OpenPath, const void* Name,
-                        int HashType, int32_t Index, TListReporter& Reporter,
+// kResultMissing or kResultCannotOpen. An entry that is not to be looked for
+// is missing without an open.
+int32_t CheckListedFile(const TBatchEntry& Entry, bool LookFor, const std::u16string& OpenPath,
+                        const void* Name, int HashType, int32_t Index, TListReporter& Reporter,
                         TBatchFigures& Figures, TBatchFlavour& Flavour, TReadBuffer& Buffer) {
   Figures.FileProgress = 0;
   Figures.FileSize = 0;
   TPassResult Pass{TPassOutcome::Missing, {}};
-  if (Entry.Recognised) {
+  if (LookFor) {
     TListChunkStep Step(Reporter, Figures, Name, Index);
     Pass = RunFileDigestPass(OpenPath, HashType, &Step, &Buffer);
   }
@@ -116,8 +116,12 @@ TBatchResult RunBatch(const std::vector<TBatchEntry>& Entries, int HashType,
     const std::u16string FullPath = EntryFullPath(BaseFolder, Entry.FilePath);
     const std::u16string OpenPath = Flavour.OpenPath(FullPath);
     const void* Name = Flavour.Name(Entry, OpenPath);
-    const int32_t Status =
-        CheckListedFile(Entry, OpenPath, Name, HashType, Index, Reporter, Figures, Flavour, Buffer);
+    // An entry that turns the path into another kind (after an empty base
+    // folder, "\?\D:\x" becomes "\\?\D:\x") names nothing below the base
+    // folder.
+    const bool LookFor = Entry.Recognised && JoinKeepsBaseForm(BaseFolder, FullPath);
+    const int32_t Status = CheckListedFile(Entry, LookFor, OpenPath, Name, HashType, Index,
+                                           Reporter, Figures, Flavour, Buffer);
     if (Status == kResultCancelled) {
       Reporter.Report(Name, Figures.FileProgress, Figures.FileSize, Index, Status);
       Result.Stopped = true;

@@ -191,6 +191,13 @@ cases() {
   [ "$status" = 1 ] && bgrep -qxE "sub[\\/]COM"$'\xc2\xb2'": MISSING" "$WORK/check" \
     || fail "a port with a superscript digit in a list: exited $status: $(cat "$WORK/check")"
   rm "$payload/sub/COM"$'\xc2\xb2'
+  # Below the root as the base folder, an entry cannot make the path another
+  # drive's extended-length path: the file is missing, though it is there.
+  printf '%s *\\?\\%s\r\n' "${ABC[md5]}" "$(winpath "$payload/abc.txt")" >"$lists/outside.md5"
+  if [ "$build" = windows ]; then root='\'; else root=/; fi
+  maker -q --check "$(p "$lists/outside.md5")" --base "$root" >"$WORK/check"
+  [ "$status" = 1 ] && bgrep -qx '.*abc.txt: MISSING' "$WORK/check" \
+    || fail "an entry that leaves the root: exited $status: $(cat "$WORK/check")"
 
   # One byte changed and one file removed: the DLL and the check mode report
   # exactly those two.

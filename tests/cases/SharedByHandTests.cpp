@@ -214,6 +214,53 @@ TEST(SharedDeviceNames, WhatIsNoFileOnDiskCannotBeOpened) {
   }
 }
 
+// With an empty base folder (or "\\") an entry's first character follows
+// the join's one backslash: "\\?\\Z:\\x" would become another drive's
+// extended-length path, "\\.\\pipe\\x" a named pipe (whose server could act
+// as the setup's user), "??\\Z:\\x" the object namespace. Such an entry is
+// missing without an open in both batches; under a real base folder it
+// names a file below that folder, which is not there.
+TEST(SharedBaseFolder, AnEntryCannotMakeTheJoinedPathAnotherKind) {
+  TCaseHost& Host = CaseHost();
+  const TFolder Folder("join-kinds");
+  const std::string Target = Folder.Put("target.bin", "a");
+  std::string Forward = Target;
+  std::replace(Forward.begin(), Forward.end(), '\\', '/');
+  const std::string Pipe = "quorvik-join-" + std::to_string(GetCurrentProcessId());
+  const HANDLE Server = CreateNamedPipeW(Wide("\\\\.\\pipe\\" + Pipe).c_str(), PIPE_ACCESS_DUPLEX,
+                                         PIPE_TYPE_BYTE | PIPE_NOWAIT, 1, 4096, 4096, 0, nullptr);
+  ASSERT_NE(Server, INVALID_HANDLE_VALUE);
+  const std::string Entries[] = {"\\?\\" + Target, "??\\" + Target, "/?/" + Forward,
+                                 "\\.\\pipe\\" + Pipe};
+  std::string List;
+  for (const std::string& Entry : Entries) List += std::string(kAMd5) + " *" + Entry + "\r\n";
+  const std::string ListPath = Folder.Put("files.md5", List);
+  for (const std::string& Base : {std::string(), std::string("\\"), Folder.Path()}) {
+    for (const bool WideBatch : {false, true}) {
+      SCOPED_TRACE("base \"" + Base + (WideBatch ? "\", CheckHashesFromFileW" : "\""));
+      std::vector<TCaseReport> Reports;
+      if (WideBatch) {
+        EXPECT_EQ(
+            Host.CheckHashesFromFileW(Utf16(ListPath).c_str(), Utf16(Base).c_str(), {}, Reports, 0),
+            static_cast<int32_t>(std::size(Entries)))
+            << "none of them intact";
+      } else {
+        Host.CheckHashesFromFile(ListPath.c_str(), Base.c_str(), {}, Reports, 0);
+      }
+      ASSERT_EQ(Reports.size(), 2 * std::size(Entries)) << "a missing-file and an outcome report";
+      for (std::size_t I = 0; I < std::size(Entries); ++I) {
+        SCOPED_TRACE(Entries[I]);
+        EXPECT_EQ(Reports[2 * I].Status, kStatusChecking);
+        EXPECT_EQ(Reports[2 * I + 1].Status, kResultMissing);
+      }
+    }
+  }
+  // No batch came through to the pipe's server.
+  EXPECT_FALSE(ConnectNamedPipe(Server, nullptr));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_LISTENING));
+  CloseHandle(Server);
+}
+
 // The version resource as Windows reads it from the DLL under test; its
 // original file name is the name it was built and loaded under
 // (Quorvik.dll, Quorvik64.dll).

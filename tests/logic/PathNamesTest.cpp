@@ -56,6 +56,52 @@ TEST(PathNames, JoinsBaseFolderAndEntryWithOneBackslash) {
   }
 }
 
+// After an empty base folder (or "\\") the entry's first character follows
+// the one backslash: an entry can turn the path into another drive's
+// extended-length path, a pipe or a share. Under a real base folder the
+// same entries stay below it.
+TEST(PathNames, AJoinKeepsTheBaseFoldersKindOfPath) {
+  struct TCase {
+    const char16_t* Base;
+    const char16_t* Entry;
+    bool Keeps;
+  };
+  const TCase Cases[] = {
+      {u"", u"x.bin", true},
+      {u"", u"dir\\x.bin", true},
+      {u"\\", u"dir\\x.bin", true},
+      {u"", u"..\\x.bin", true},
+      {u"", u"C:\\x.bin", true},  // "\\C:\\x.bin" is a name on the current drive
+      {u"", u"\\?\\C:\\x.bin", false},
+      {u"\\", u"\\?\\C:\\x.bin", false},
+      {u"", u"\\.\\pipe\\name", false},
+      {u"", u"\\server\\share\\x", false},
+      {u"", u"/?/C:/x.bin", false},
+      {u"", u"\\.", false},
+      {u"", u"??\\C:\\x.bin", false},
+      {u"",
+       u"?"
+       "?/C:/x.bin",
+       false},                  // not a trigraph
+      {u"/", u"x.bin", false},  // "/\\x.bin" is a share's path
+      {u"", u"?\\x", true},
+      {u"C:\\Data", u"\\?\\D:\\x.bin", true},  // below C:\Data
+      {u"C:\\Data\\", u"\\.\\pipe\\name", true},
+      {u"C:\\Data", u"??\\D:\\x.bin", true},
+      {u"C:", u"x.bin", true},
+      {u"c:", u"\\x.bin", true},
+      {u"Data", u"\\?\\C:\\x.bin", true},
+      {u"\\\\server\\share", u"x.bin", true},
+      {u"\\\\?\\C:\\Data", u"x.bin", true},
+      {u"\\??\\C:\\Data", u"x.bin", true},
+      {u"\\??", u"C:\\x.bin", false},
+  };
+  for (const TCase& Case : Cases) {
+    const std::u16string Full = EntryFullPath(Case.Base, Case.Entry);
+    EXPECT_EQ(JoinKeepsBaseForm(Case.Base, Full), Case.Keeps) << testing::PrintToString(Full);
+  }
+}
+
 TEST(PathNames, PutsTheLogBesideTheList) {
   const std::pair<const char16_t*, const char16_t*> Cases[] = {
       {u"C:\\Data\\files.md5", u"C:\\Data\\Hashes.log"},
