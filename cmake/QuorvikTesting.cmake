@@ -1,24 +1,38 @@
-# GoogleTest built in-tree from the system's sources, for either target.
-set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
-set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
-set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
-if(WIN32)
-  # The cross compiler uses the win32 thread model; no winpthread DLL.
-  set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
-endif()
-add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
-# GoogleTest's own sources are not ours to keep warning-free.
-foreach(t gtest gtest_main gmock gmock_main)
-  if(TARGET ${t})
-    target_compile_options(${t} PRIVATE -w)
+# GoogleTest: the build machine's own when it has one built for the target
+# (Debian's libgtest-dev, natively), otherwise built in-tree from the
+# system's sources (/usr/src/googletest, QUORVIK_GTEST_SOURCE), as for the
+# Windows targets. Either way the project's tests link GTest::gtest,
+# GTest::gtest_main and GTest::gmock.
+set(QUORVIK_GTEST_SOURCE /usr/src/googletest CACHE PATH
+    "GoogleTest's sources, built when no GoogleTest package is found for the target")
+find_package(GTest 1.10 CONFIG QUIET)
+if(GTest_FOUND)
+  message(STATUS "GoogleTest ${GTest_VERSION}: the package in ${GTest_DIR}")
+else()
+  message(STATUS "GoogleTest: built from ${QUORVIK_GTEST_SOURCE}")
+  set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
+  set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+  set(BUILD_GMOCK ON CACHE BOOL "" FORCE)
+  if(WIN32)
+    # The cross compiler uses the win32 thread model; no winpthread DLL.
+    set(gtest_disable_pthreads ON CACHE BOOL "" FORCE)
   endif()
-endforeach()
-if(WIN32)
-  # GoogleTest's Notification needs std::mutex, which the cross compiler's
-  # win32 thread model lacks: every user of GoogleTest gets a replacement.
-  target_compile_definitions(gtest PUBLIC GTEST_HAS_NOTIFICATION_=1)
-  target_compile_options(gtest PUBLIC
-    "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/GtestNotification.h>")
+  add_subdirectory(${QUORVIK_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+  foreach(t gtest gtest_main gmock gmock_main)
+    # GoogleTest's own sources are not ours to keep warning-free.
+    target_compile_options(${t} PRIVATE -w)
+    # The package's names (GoogleTest's own build makes them from 1.11 on).
+    if(NOT TARGET GTest::${t})
+      add_library(GTest::${t} ALIAS ${t})
+    endif()
+  endforeach()
+  if(WIN32)
+    # GoogleTest's Notification needs std::mutex, which the cross compiler's
+    # win32 thread model lacks: every user of GoogleTest gets a replacement.
+    target_compile_definitions(gtest PUBLIC GTEST_HAS_NOTIFICATION_=1)
+    target_compile_options(gtest PUBLIC
+      "$<$<COMPILE_LANGUAGE:CXX>:SHELL:-include ${CMAKE_CURRENT_LIST_DIR}/GtestNotification.h>")
+  endif()
 endif()
 
 include(GoogleTest)
@@ -44,7 +58,7 @@ endif()
 # since starting a Windows program for each case costs far more.
 function(quorvik_add_gtest target)
   add_executable(${target} ${ARGN})
-  target_link_libraries(${target} PRIVATE gtest_main gmock)
+  target_link_libraries(${target} PRIVATE quorvik_options GTest::gtest_main GTest::gmock)
   if(WIN32)
     add_test(NAME ${target} COMMAND ${target})
   else()

@@ -12,11 +12,9 @@ seconds=${1:-60}
 workers=${FUZZ_WORKERS:-1}
 build=build/fuzz
 
-cmake -S . -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVIK_FUZZ=ON -DQUORVIK_SANITIZE=ON \
-  -DQUORVIK_BENCH=OFF -DCMAKE_C_FLAGS=-fsanitize=fuzzer-no-link \
-  -DCMAKE_CXX_FLAGS=-fsanitize=fuzzer-no-link >/dev/null
-cmake --build "$build" --target quorvik_list_fuzzer -j "$(nproc)" >/dev/null
+# The fuzz preset: clang, the sanitizers and libFuzzer's coverage.
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j "$(nproc)" >/dev/null
 
 mkdir -p "$build/corpus" "$build/artifacts"
 args=(-max_total_time="$seconds" -max_len=16384 -timeout=10 -rss_limit_mb=2048
