@@ -20,6 +20,17 @@ void Sha256BlockShani(uint32_t State[8], const uint8_t Block[64]);
 // state stays in its shuffled registers from one block to the next.
 void Sha1BlocksShani(uint32_t State[5], uint8_t Buffer[64], const uint8_t* Input, uint32_t Count);
 void Sha256BlocksShani(uint32_t State[8], uint8_t Buffer[64], const uint8_t* Input, uint32_t Count);
+// SHA-256 with the message schedule on the vector unit and the rounds in
+// the general registers (HashSHA256Vector.inc), one block at a time; in
+// 64-bit code also two blocks at a time in 256-bit registers.
+void Sha256BlockSsse3(uint32_t State[8], const uint8_t Block[64]);
+void Sha256BlocksSsse3(uint32_t State[8], uint8_t Buffer[64], const uint8_t* Input, uint32_t Count);
+void Sha256BlockAvxBmi2(uint32_t State[8], const uint8_t Block[64]);
+void Sha256BlocksAvxBmi2(uint32_t State[8], uint8_t Buffer[64], const uint8_t* Input,
+                         uint32_t Count);
+void Sha256BlockAvx2Bmi2(uint32_t State[8], const uint8_t Block[64]);
+void Sha256BlocksAvx2Bmi2(uint32_t State[8], uint8_t Buffer[64], const uint8_t* Input,
+                          uint32_t Count);
 // SHA-512 in 32-bit code, on 64-bit vector lanes (HashSHA512Vector.inc).
 void Sha512BlockSsse3(uint64_t State[8], const uint8_t Block[128]);
 void Sha512BlockAvx2(uint64_t State[8], const uint8_t Block[128]);

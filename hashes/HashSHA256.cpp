@@ -5,6 +5,7 @@
 #include "BlockAccel.h"
 #include "BlockDispatch.h"
 #include "HashIds.h"
+#include "Sha256Round.inc"
 
 namespace {
 
@@ -12,17 +13,6 @@ namespace {
 // standard's big-endian words and back.
 inline uint32_t ByteSwap32(uint32_t X) { return __builtin_bswap32(X); }
 
-inline uint32_t RotateRight(uint32_t X, int N) { return (X >> N) | (X << (32 - N)); }
-
-inline uint32_t Ch(uint32_t X, uint32_t Y, uint32_t Z) { return Z ^ (X & (Y ^ Z)); }
-// (x & y) ^ (x & z) ^ (y & z); the two terms share no bit, so + joins them.
-inline uint32_t Maj(uint32_t X, uint32_t Y, uint32_t Z) { return (X & Y) + (Z & (X ^ Y)); }
-inline uint32_t BigSigma0(uint32_t X) {
-  return RotateRight(X, 2) ^ RotateRight(X, 13) ^ RotateRight(X, 22);
-}
-inline uint32_t BigSigma1(uint32_t X) {
-  return RotateRight(X, 6) ^ RotateRight(X, 11) ^ RotateRight(X, 25);
-}
 inline uint32_t SmallSigma0(uint32_t X) {
   return RotateRight(X, 7) ^ RotateRight(X, 18) ^ (X >> 3);
 }
@@ -30,23 +20,24 @@ inline uint32_t SmallSigma1(uint32_t X) {
   return RotateRight(X, 17) ^ RotateRight(X, 19) ^ (X >> 10);
 }
 
-// T1 = h + Σ1(e) + Ch(e, f, g) + K + W[t]; d += T1; h = T1 + Σ0(a) + Maj(a, b, c).
-// The roles of the variables rotate from round to round instead of moving
-// the values: the new e is the old d and the new a the old h.
-#define ROUND(a, b, c, d, e, f, g, h, w, k)    \
-  h += (w) + (k) + Ch(e, f, g) + BigSigma1(e); \
-  d += h;                                      \
-  h += BigSigma0(a) + Maj(a, b, c)
+// W[t] for t from 16 on, in the ring of the last sixteen words: W[t]
+// replaces W[t-16].
+inline uint32_t Next(uint32_t (&W)[16], int t) {
+  uint32_t X =
+      W[t & 15] + SmallSigma1(W[(t - 2) & 15]) + W[(t - 7) & 15] + SmallSigma0(W[(t - 15) & 15]);
+  W[t & 15] = X;
+  return X;
+}
+
+// The written-out rounds give W[t] and K[t] apart.
+#define ROUND(a, b, c, d, e, f, g, h, w, k) Round(a, b, c, d, e, f, g, h, (w) + (k))
 
 }  // namespace
 
 void Sha256BlockPortable(uint32_t State[8], const uint8_t Block[64]) {
-  uint32_t W[64];
+  uint32_t W[16];
   std::memcpy(W, Block, 64);
   for (int t = 0; t < 16; ++t) W[t] = ByteSwap32(W[t]);
-  for (int t = 16; t < 64; ++t) {
-    W[t] = SmallSigma1(W[t - 2]) + W[t - 7] + SmallSigma0(W[t - 15]) + W[t - 16];
-  }
   uint32_t a = State[0], b = State[1], c = State[2], d = State[3];
   uint32_t e = State[4], f = State[5], g = State[6], h = State[7];
 
@@ -66,54 +57,54 @@ void Sha256BlockPortable(uint32_t State[8], const uint8_t Block[64]) {
   ROUND(d, e, f, g, h, a, b, c, W[13], 0x80deb1feu);
   ROUND(c, d, e, f, g, h, a, b, W[14], 0x9bdc06a7u);
   ROUND(b, c, d, e, f, g, h, a, W[15], 0xc19bf174u);
-  ROUND(a, b, c, d, e, f, g, h, W[16], 0xe49b69c1u);
-  ROUND(h, a, b, c, d, e, f, g, W[17], 0xefbe4786u);
-  ROUND(g, h, a, b, c, d, e, f, W[18], 0x0fc19dc6u);
-  ROUND(f, g, h, a, b, c, d, e, W[19], 0x240ca1ccu);
-  ROUND(e, f, g, h, a, b, c, d, W[20], 0x2de92c6fu);
-  ROUND(d, e, f, g, h, a, b, c, W[21], 0x4a7484aau);
-  ROUND(c, d, e, f, g, h, a, b, W[22], 0x5cb0a9dcu);
-  ROUND(b, c, d, e, f, g, h, a, W[23], 0x76f988dau);
-  ROUND(a, b, c, d, e, f, g, h, W[24], 0x983e5152u);
-  ROUND(h, a, b, c, d, e, f, g, W[25], 0xa831c66du);
-  ROUND(g, h, a, b, c, d, e, f, W[26], 0xb00327c8u);
-  ROUND(f, g, h, a, b, c, d, e, W[27], 0xbf597fc7u);
-  ROUND(e, f, g, h, a, b, c, d, W[28], 0xc6e00bf3u);
-  ROUND(d, e, f, g, h, a, b, c, W[29], 0xd5a79147u);
-  ROUND(c, d, e, f, g, h, a, b, W[30], 0x06ca6351u);
-  ROUND(b, c, d, e, f, g, h, a, W[31], 0x14292967u);
-  ROUND(a, b, c, d, e, f, g, h, W[32], 0x27b70a85u);
-  ROUND(h, a, b, c, d, e, f, g, W[33], 0x2e1b2138u);
-  ROUND(g, h, a, b, c, d, e, f, W[34], 0x4d2c6dfcu);
-  ROUND(f, g, h, a, b, c, d, e, W[35], 0x53380d13u);
-  ROUND(e, f, g, h, a, b, c, d, W[36], 0x650a7354u);
-  ROUND(d, e, f, g, h, a, b, c, W[37], 0x766a0abbu);
-  ROUND(c, d, e, f, g, h, a, b, W[38], 0x81c2c92eu);
-  ROUND(b, c, d, e, f, g, h, a, W[39], 0x92722c85u);
-  ROUND(a, b, c, d, e, f, g, h, W[40], 0xa2bfe8a1u);
-  ROUND(h, a, b, c, d, e, f, g, W[41], 0xa81a664bu);
-  ROUND(g, h, a, b, c, d, e, f, W[42], 0xc24b8b70u);
-  ROUND(f, g, h, a, b, c, d, e, W[43], 0xc76c51a3u);
-  ROUND(e, f, g, h, a, b, c, d, W[44], 0xd192e819u);
-  ROUND(d, e, f, g, h, a, b, c, W[45], 0xd6990624u);
-  ROUND(c, d, e, f, g, h, a, b, W[46], 0xf40e3585u);
-  ROUND(b, c, d, e, f, g, h, a, W[47], 0x106aa070u);
-  ROUND(a, b, c, d, e, f, g, h, W[48], 0x19a4c116u);
-  ROUND(h, a, b, c, d, e, f, g, W[49], 0x1e376c08u);
-  ROUND(g, h, a, b, c, d, e, f, W[50], 0x2748774cu);
-  ROUND(f, g, h, a, b, c, d, e, W[51], 0x34b0bcb5u);
-  ROUND(e, f, g, h, a, b, c, d, W[52], 0x391c0cb3u);
-  ROUND(d, e, f, g, h, a, b, c, W[53], 0x4ed8aa4au);
-  ROUND(c, d, e, f, g, h, a, b, W[54], 0x5b9cca4fu);
-  ROUND(b, c, d, e, f, g, h, a, W[55], 0x682e6ff3u);
-  ROUND(a, b, c, d, e, f, g, h, W[56], 0x748f82eeu);
-  ROUND(h, a, b, c, d, e, f, g, W[57], 0x78a5636fu);
-  ROUND(g, h, a, b, c, d, e, f, W[58], 0x84c87814u);
-  ROUND(f, g, h, a, b, c, d, e, W[59], 0x8cc70208u);
-  ROUND(e, f, g, h, a, b, c, d, W[60], 0x90befffau);
-  ROUND(d, e, f, g, h, a, b, c, W[61], 0xa4506cebu);
-  ROUND(c, d, e, f, g, h, a, b, W[62], 0xbef9a3f7u);
-  ROUND(b, c, d, e, f, g, h, a, W[63], 0xc67178f2u);
+  ROUND(a, b, c, d, e, f, g, h, Next(W, 16), 0xe49b69c1u);
+  ROUND(h, a, b, c, d, e, f, g, Next(W, 17), 0xefbe4786u);
+  ROUND(g, h, a, b, c, d, e, f, Next(W, 18), 0x0fc19dc6u);
+  ROUND(f, g, h, a, b, c, d, e, Next(W, 19), 0x240ca1ccu);
+  ROUND(e, f, g, h, a, b, c, d, Next(W, 20), 0x2de92c6fu);
+  ROUND(d, e, f, g, h, a, b, c, Next(W, 21), 0x4a7484aau);
+  ROUND(c, d, e, f, g, h, a, b, Next(W, 22), 0x5cb0a9dcu);
+  ROUND(b, c, d, e, f, g, h, a, Next(W, 23), 0x76f988dau);
+  ROUND(a, b, c, d, e, f, g, h, Next(W, 24), 0x983e5152u);
+  ROUND(h, a, b, c, d, e, f, g, Next(W, 25), 0xa831c66du);
+  ROUND(g, h, a, b, c, d, e, f, Next(W, 26), 0xb00327c8u);
+  ROUND(f, g, h, a, b, c, d, e, Next(W, 27), 0xbf597fc7u);
+  ROUND(e, f, g, h, a, b, c, d, Next(W, 28), 0xc6e00bf3u);
+  ROUND(d, e, f, g, h, a, b, c, Next(W, 29), 0xd5a79147u);
+  ROUND(c, d, e, f, g, h, a, b, Next(W, 30), 0x06ca6351u);
+  ROUND(b, c, d, e, f, g, h, a, Next(W, 31), 0x14292967u);
+  ROUND(a, b, c, d, e, f, g, h, Next(W, 32), 0x27b70a85u);
+  ROUND(h, a, b, c, d, e, f, g, Next(W, 33), 0x2e1b2138u);
+  ROUND(g, h, a, b, c, d, e, f, Next(W, 34), 0x4d2c6dfcu);
+  ROUND(f, g, h, a, b, c, d, e, Next(W, 35), 0x53380d13u);
+  ROUND(e, f, g, h, a, b, c, d, Next(W, 36), 0x650a7354u);
+  ROUND(d, e, f, g, h, a, b, c, Next(W, 37), 0x766a0abbu);
+  ROUND(c, d, e, f, g, h, a, b, Next(W, 38), 0x81c2c92eu);
+  ROUND(b, c, d, e, f, g, h, a, Next(W, 39), 0x92722c85u);
+  ROUND(a, b, c, d, e, f, g, h, Next(W, 40), 0xa2bfe8a1u);
+  ROUND(h, a, b, c, d, e, f, g, Next(W, 41), 0xa81a664bu);
+  ROUND(g, h, a, b, c, d, e, f, Next(W, 42), 0xc24b8b70u);
+  ROUND(f, g, h, a, b, c, d, e, Next(W, 43), 0xc76c51a3u);
+  ROUND(e, f, g, h, a, b, c, d, Next(W, 44), 0xd192e819u);
+  ROUND(d, e, f, g, h, a, b, c, Next(W, 45), 0xd6990624u);
+  ROUND(c, d, e, f, g, h, a, b, Next(W, 46), 0xf40e3585u);
+  ROUND(b, c, d, e, f, g, h, a, Next(W, 47), 0x106aa070u);
+  ROUND(a, b, c, d, e, f, g, h, Next(W, 48), 0x19a4c116u);
+  ROUND(h, a, b, c, d, e, f, g, Next(W, 49), 0x1e376c08u);
+  ROUND(g, h, a, b, c, d, e, f, Next(W, 50), 0x2748774cu);
+  ROUND(f, g, h, a, b, c, d, e, Next(W, 51), 0x34b0bcb5u);
+  ROUND(e, f, g, h, a, b, c, d, Next(W, 52), 0x391c0cb3u);
+  ROUND(d, e, f, g, h, a, b, c, Next(W, 53), 0x4ed8aa4au);
+  ROUND(c, d, e, f, g, h, a, b, Next(W, 54), 0x5b9cca4fu);
+  ROUND(b, c, d, e, f, g, h, a, Next(W, 55), 0x682e6ff3u);
+  ROUND(a, b, c, d, e, f, g, h, Next(W, 56), 0x748f82eeu);
+  ROUND(h, a, b, c, d, e, f, g, Next(W, 57), 0x78a5636fu);
+  ROUND(g, h, a, b, c, d, e, f, Next(W, 58), 0x84c87814u);
+  ROUND(f, g, h, a, b, c, d, e, Next(W, 59), 0x8cc70208u);
+  ROUND(e, f, g, h, a, b, c, d, Next(W, 60), 0x90befffau);
+  ROUND(d, e, f, g, h, a, b, c, Next(W, 61), 0xa4506cebu);
+  ROUND(c, d, e, f, g, h, a, b, Next(W, 62), 0xbef9a3f7u);
+  ROUND(b, c, d, e, f, g, h, a, Next(W, 63), 0xc67178f2u);
 
   State[0] += a;
   State[1] += b;
@@ -134,6 +125,12 @@ using BlockDispatch::ThroughBuffer;
 // Fastest first, the portable rounds last.
 const TBlockPathEntry<TSha256Block, TSha256Blocks> Sha256Paths[] = {
     {"shani", Sha256BlockShani, Sha256BlocksShani, SHA | SSSE3 | SSE41},
+#if defined(__x86_64__)
+    {"avx2-bmi2", Sha256BlockAvx2Bmi2, Sha256BlocksAvx2Bmi2, AVX | AVX2 | BMI2},
+#else
+    {"avx-bmi2", Sha256BlockAvxBmi2, Sha256BlocksAvxBmi2, AVX | BMI2},
+#endif
+    {"ssse3", Sha256BlockSsse3, Sha256BlocksSsse3, SSSE3},
     {"portable", Sha256BlockPortable, ThroughBuffer<Sha256BlockPortable, 64, uint32_t>, 0},
 };
 

@@ -62,9 +62,13 @@ TEST_F(Dispatch, UsesTheShaExtensionsWhenCpuIdShowsThem) {
   const bool Sse41 = Ecx & (1u << 19);
   __cpuid_count(7, 0, Eax, Ebx, Ecx, Edx);
   const bool Sha = Ebx & (1u << 29);
-  const char* Want = Sha && Sse41 ? "shani" : "portable";
-  EXPECT_STREQ(ActiveBlockPath(THashAlgo::SHA1), Want);
-  EXPECT_STREQ(ActiveBlockPath(THashAlgo::SHA256), Want);
+  if (Sha && Sse41) {
+    EXPECT_STREQ(ActiveBlockPath(THashAlgo::SHA1), "shani");
+    EXPECT_STREQ(ActiveBlockPath(THashAlgo::SHA256), "shani");
+  } else {
+    EXPECT_STRNE(ActiveBlockPath(THashAlgo::SHA1), "shani");
+    EXPECT_STRNE(ActiveBlockPath(THashAlgo::SHA256), "shani");
+  }
 }
 #endif
 
@@ -90,14 +94,21 @@ struct TFallBack {
 // CPU lacks are left out, and the test then says how many it checked.
 const TFallBack FallBacks[] = {
     {SHA, THashAlgo::SHA1, "portable"},
-    {SHA, THashAlgo::SHA256, "portable"},
-    {SSE41, THashAlgo::SHA256, "portable"},
+    {SHA | SSSE3 | AVX, THashAlgo::SHA256, "portable"},
+    {SSE41 | SSSE3 | AVX, THashAlgo::SHA256, "portable"},
+    {SHA | AVX, THashAlgo::SHA256, "ssse3"},  // an OS that does not save YMM
+    {SHA | BMI2, THashAlgo::SHA256, "ssse3"},
 #if defined(__x86_64__)
+    {SHA, THashAlgo::SHA256, "avx2-bmi2"},
+    {SSE41, THashAlgo::SHA256, "avx2-bmi2"},
+    {SHA | AVX2, THashAlgo::SHA256, "ssse3"},
     {BMI2, THashAlgo::SHA512, "portable"},
     {AVX2, THashAlgo::SHA512, "portable"},
     {AVX, THashAlgo::SHA512, "portable"},  // an OS that does not save YMM
     {AVX512VL | SSSE3, THashAlgo::SHA512, "avx2-bmi2"},
 #else
+    {SHA, THashAlgo::SHA256, "avx-bmi2"},
+    {SSE41 | AVX2, THashAlgo::SHA256, "avx-bmi2"},
     {AVX512VL, THashAlgo::SHA512, "avx2"},
     {AVX512VL | AVX2, THashAlgo::SHA512, "ssse3"},
     {AVX, THashAlgo::SHA512, "ssse3"},  // an OS that does not save YMM
@@ -153,7 +164,7 @@ TEST_F(Dispatch, MaskedFeaturesMakeTheChoiceFallBack) {
 
 // The choice is made on first use, by whatever calls the pointer first.
 TEST_F(Dispatch, FirstBlockThroughThePointerResolvesIt) {
-  MaskCpuFeatures(~SHA);
+  MaskCpuFeatures(~(SHA | SSSE3 | AVX));
   ASSERT_TRUE(ForceBlockPath(THashAlgo::SHA256, nullptr));
   EXPECT_TRUE(ResultMatchesPortable(THashAlgo::SHA256));
   EXPECT_EQ(Sha256Block, &Sha256BlockPortable);
