@@ -8,37 +8,15 @@
 #include "BlockAccel.h"
 #include "BlockDispatch.h"
 #include "HashIds.h"
+#include "Sha1Round.inc"
 
 namespace {
 
-inline uint32_t RotateLeft(uint32_t X, int N) { return (X << N) | (X >> (32 - N)); }
-
-inline uint32_t Ch(uint32_t X, uint32_t Y, uint32_t Z) { return Z ^ (X & (Y ^ Z)); }
-inline uint32_t Parity(uint32_t X, uint32_t Y, uint32_t Z) { return X ^ Y ^ Z; }
-// (x & y) | (x & z) | (y & z); the two terms share no bit, so + joins them.
-inline uint32_t Maj(uint32_t X, uint32_t Y, uint32_t Z) { return (X & Y) + (Z & (X ^ Y)); }
-
 #if defined(__SSE2__)
-inline __m128i RotateLeft1(__m128i X) {
-  return _mm_or_si128(_mm_slli_epi32(X, 1), _mm_srli_epi32(X, 31));
-}
-
 // Reverses the bytes of each 32-bit lane.
 inline __m128i ByteSwapLanes(__m128i X) {
   X = _mm_shufflehi_epi16(_mm_shufflelo_epi16(X, 0xb1), 0xb1);
   return _mm_or_si128(_mm_slli_epi16(X, 8), _mm_srli_epi16(X, 8));
-}
-
-// W[t] to W[t + 3] from the four groups before, held in registers (W16 is
-// the group t - 16 .. t - 13, and so on). Of W[t - 3] the group holds only
-// three words: the fourth is W[t] itself, from the lowest lane; the rotate
-// distributes over xor, so its share goes into the top lane afterwards.
-inline __m128i Expand4(__m128i W16, __m128i W12, __m128i W8, __m128i W4) {
-  const __m128i W14 =
-      _mm_castpd_si128(_mm_shuffle_pd(_mm_castsi128_pd(W16), _mm_castsi128_pd(W12), 1));
-  const __m128i W3 = _mm_srli_si128(W4, 4);
-  const __m128i X = RotateLeft1(_mm_xor_si128(_mm_xor_si128(W16, W14), _mm_xor_si128(W8, W3)));
-  return _mm_xor_si128(X, RotateLeft1(_mm_slli_si128(X, 12)));
 }
 
 // The words are expanded four at a time, twelve rounds before they are
@@ -59,18 +37,6 @@ inline __m128i Expand4(__m128i W16, __m128i W12, __m128i W8, __m128i W4) {
     W[i] = RotateLeft(W[i - 3] ^ W[i - 8] ^ W[i - 14] ^ W[i - 16], 1); \
   }
 #endif
-
-// e = (a <<< 5) + f(b, c, d) + e + K + W[t]; the old b becomes b <<< 30.
-// The roles of the variables rotate from step to step instead of moving the
-// values. a is the newest word, so it is added last.
-#define STEP(f, a, b, c, d, e, w, k) \
-  e += (w) + (k);                    \
-  e += f(b, c, d);                   \
-  e += RotateLeft(a, 5);             \
-  b = RotateLeft(b, 30)
-#define STEP_CH(a, b, c, d, e, w, k) STEP(Ch, a, b, c, d, e, w, k)
-#define STEP_PARITY(a, b, c, d, e, w, k) STEP(Parity, a, b, c, d, e, w, k)
-#define STEP_MAJ(a, b, c, d, e, w, k) STEP(Maj, a, b, c, d, e, w, k)
 
 }  // namespace
 
@@ -206,6 +172,8 @@ using BlockDispatch::ThroughBuffer;
 // Fastest first, the portable rounds last.
 const TBlockPathEntry<TSha1Block, TSha1Blocks> Sha1Paths[] = {
     {"shani", Sha1BlockShani, Sha1BlocksShani, SHA | SSSE3 | SSE41},
+    {"avx-bmi2", Sha1BlockAvxBmi2, Sha1BlocksAvxBmi2, AVX | BMI2},
+    {"ssse3", Sha1BlockSsse3, Sha1BlocksSsse3, SSSE3},
     {"portable", Sha1BlockPortable, ThroughBuffer<Sha1BlockPortable, 64, uint32_t>, 0},
 };
 

@@ -93,7 +93,10 @@ struct TFallBack {
 // Each case needs the CPU to run its expected path; the cases whose path the
 // CPU lacks are left out, and the test then says how many it checked.
 const TFallBack FallBacks[] = {
-    {SHA, THashAlgo::SHA1, "portable"},
+    {SHA | SSSE3 | AVX, THashAlgo::SHA1, "portable"},
+    {SHA, THashAlgo::SHA1, "avx-bmi2"},
+    {SHA | BMI2, THashAlgo::SHA1, "ssse3"},
+    {SHA | AVX, THashAlgo::SHA1, "ssse3"},  // an OS that does not save YMM
     {SHA | SSSE3 | AVX, THashAlgo::SHA256, "portable"},
     {SSE41 | SSSE3 | AVX, THashAlgo::SHA256, "portable"},
     {SHA | AVX, THashAlgo::SHA256, "ssse3"},  // an OS that does not save YMM
