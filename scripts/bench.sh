@@ -55,3 +55,52 @@ for preset in native native32; do
     fi
   done
 done
+
+# The targets, one row each: our path for a processor level against
+# libcrypto masked to the same level by OPENSSL_ia32cap (empty: as it is),
+# both measured by one process, taking turns. The 32-bit SHA-1 and SHA-256
+# levels without SHA-NI compare our SSSE3 path with libcrypto's, which is
+# the one it takes without its "Intel" flag; the mask with that flag and
+# the features of an AVX+BMI2 Intel core gives its AVX path.
+intel_avx=0xfffa3203578bfffd:0x405fc6d1bf07ab
+scalar=~0x1000020000000000:~0x20000020
+echo
+printf '%-8s %-3s %-34s %-18s %8s %10s %7s %7s\n' algo bit "level (libcrypto path)" ours MB/s libcrypto ratio target
+while read -r algo bits cap path target level; do
+  bench="${prefix}native/bench/hash_throughput"
+  [ "$bits" = 32 ] && bench="${prefix}native32/bench/hash_throughput"
+  if [ "$cap" = - ]; then
+    out=$(env -u OPENSSL_ia32cap "$bench" --rows-only --label t --only "$algo")
+  else
+    out=$(OPENSSL_ia32cap="${!cap:-$cap}" "$bench" --rows-only --label t --only "$algo")
+  fi
+  echo "$out" | awk -v algo="$algo" -v bits="$bits" -v path="$path" -v target="$target" \
+    -v level="$level" '
+    $3 == "ours" && $4 == path { ours = $5 }
+    $3 == "libcrypto" { peer = $5 }
+    END {
+      if (ours == "") { printf "%-8s %-3s %-34s %-18s %8s\n", algo, bits, level, path, "(not run here)"; exit }
+      printf "%-8s %-3s %-34s %-18s %8.0f %10.0f %6.2fx %6.2fx\n", algo, bits, level, path, ours, peer, ours / peer, target
+    }'
+done <<'ROWS'
+MD5 64 - portable 1.00 as is (asm)
+MD5 32 - portable 1.00 as is (asm)
+SHA-1 64 - shani 1.00 as is (shani)
+SHA-1 64 :~0x20000000 avx-bmi2 0.95 no SHA-NI (avx2)
+SHA-1 64 :~0x20000000 ssse3 0.95 no SHA-NI (avx2)
+SHA-1 32 - shani 1.00 as is (shani)
+SHA-1 32 :~0x20000000 ssse3 0.95 no SHA-NI (ssse3)
+SHA-1 32 :~0x20000000 avx-bmi2 0.95 no SHA-NI (ssse3)
+SHA-256 64 - shani 1.00 as is (shani)
+SHA-256 64 :~0x20000000 avx2-bmi2 0.95 no SHA-NI (avx2)
+SHA-256 64 scalar portable 0.95 scalar only (scalar)
+SHA-256 32 - shani 1.00 as is (shani)
+SHA-256 32 :~0x20000000 ssse3 0.95 no SHA-NI (ssse3)
+SHA-256 32 intel_avx avx-bmi2 0.90 Intel AVX+BMI2, no SHA-NI (avx+bmi)
+SHA-256 32 scalar portable 0.95 scalar only (scalar)
+SHA-512 64 - avx512 1.00 as is (avx2)
+SHA-512 64 - avx2-bmi2 1.00 as is (avx2)
+SHA-512 32 - avx512 1.00 as is (ssse3)
+SHA-512 32 - avx2 1.00 as is (ssse3)
+SHA-512 32 - ssse3 1.00 as is (ssse3)
+ROWS
