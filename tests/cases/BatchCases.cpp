@@ -352,6 +352,31 @@ void AddShrinkingFile(TCases& Cases) {
   Cases.push_back(Case);
 }
 
+// A script's nil for the callback: no report, and the log of a callback
+// that always goes on.
+void AddNilCallback(TCases& Cases) {
+  for (const bool Callback : {true, false}) {
+    TBatchCase Case{
+        .Label =
+            std::string("log of a callback that goes on ") + (Callback ? "with one" : "with nil"),
+        .Scene = {SceneFile("a.txt", "a"), SceneFile("b.txt", "b"),
+                  SceneFile("files.md5", std::string(kAMd5) + " *a.txt\r\n" + kAMd5 +
+                                             " *b.txt\r\n" + kAMd5 + " *missing.txt\r\n")},
+        .Callback = Callback,
+        .Log = {LogFileLine("{base}\\a.txt", kAMd5, kAMd5, "Hash OK"),
+                LogFileLine("{base}\\b.txt", kAMd5, kBMd5, "Bad File Hash"),
+                LogFileLine("{base}\\missing.txt", kAMd5, "Null", "File Not Found"),
+                LogSummaryLine(3, 3, 1, 1, 1)}};
+    if (Callback) {
+      Case.Reports = {
+          {"a.txt", 1000, 1, 3, 0, kChecking},    {"a.txt", 1000, 1, 3, 1, kResultOk},
+          {"b.txt", 1000, 1, 3, 1, kChecking},    {"b.txt", 1000, 1, 3, 2, kResultMismatch},
+          {"missing.txt", 0, 0, 3, 2, kChecking}, {"missing.txt", 0, 0, 3, 3, kResultMissing}};
+    }
+    Cases.push_back(Case);
+  }
+}
+
 TCases MakeCases() {
   TCases Cases;
   AddWorkedExamples(Cases);
@@ -362,6 +387,7 @@ TCases MakeCases() {
   AddWithoutBestFit(Cases);
   AddAnswers(Cases);
   AddShrinkingFile(Cases);
+  AddNilCallback(Cases);
   return Cases;
 }
 

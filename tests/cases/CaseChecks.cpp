@@ -11,8 +11,9 @@
 
 namespace {
 
-TCaseCallback Bound(const TFolderAnswer& Answer, const TScene& Scene) {
+TCaseCallback Bound(bool Present, const TFolderAnswer& Answer, const TScene& Scene) {
   TCaseCallback Callback;
+  Callback.Present = Present;
   if (Answer) {
     const TCaseFolder Where{Scene.Folder(), Scene.UnixFolder()};
     Callback.Answer = [Answer, Where](const TCaseReport& Report, std::size_t Number) {
@@ -202,7 +203,8 @@ void RunCheckFileHashCase(const TCheckCase& Case, TCaseHost& Host) {
     std::vector<TCaseReport> Reports;
     EXPECT_EQ(Host.CheckFileHash(Scene.CStr(Call.File),
                                  Call.Form == TExpectedForm::Null ? nullptr : Expected.c_str(),
-                                 Call.Weight, Bound(Call.Answer, Scene), Reports, Call.HashType),
+                                 Call.Weight, Bound(Call.Callback, Call.Answer, Scene), Reports,
+                                 Call.HashType),
               Call.Result)
         << "expected text '" << Expected << "'";
     ExpectCheckReports(Call, Reports);
@@ -223,8 +225,8 @@ void RunBatchCase(const TBatchCase& Case, TCaseHost& Host) {
   const std::string Base = Expand(Case.Base, Scene.Folder());
   const std::string Log = Scene.Folder() + "\\Hashes.log";
   std::vector<TCaseReport> Reports;
-  Host.CheckHashesFromFile(List.c_str(), Base.c_str(), Bound(Case.Answer, Scene), Reports,
-                           Case.WriteLog);
+  Host.CheckHashesFromFile(List.c_str(), Base.c_str(), Bound(Case.Callback, Case.Answer, Scene),
+                           Reports, Case.WriteLog);
   ExpectReports(Reports, AsReports(Case.Reports));
   if (Case.LogWritten) {
     ExpectLog(Log, Case.Log, Scene.Folder());

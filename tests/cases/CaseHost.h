@@ -47,10 +47,13 @@ struct TCaseRaise {
 };
 
 // Where a callback argument stands for "no callback" (a script's nil).
+// MayFail: the call may end in a structured exception of the library's own
+// (a failure without a result code) though the callback raises nothing.
 struct TCaseCallback {
   bool Present = true;
   TCaseAnswer Answer;
   TCaseRaise Raise;
+  bool MayFail = false;
 };
 
 // A structured exception that left an export, as the caller's handler saw
@@ -139,10 +142,10 @@ class TCaseHost {
   virtual bool ExtendedWeights() const = 0;
   // The file the DLL under test was loaded from.
   virtual std::wstring DllPath() const = 0;
-  // What left the last call: where its callback raised (TCaseRaise), the
-  // exception as the caller caught it, and then the call's result is 0 and
-  // its reports are those made up to the raise. A call whose callback was
-  // not told to raise must return: the driver fails the test otherwise.
+  // What left the last call: where its callback raised (TCaseRaise) or the
+  // call may fail (MayFail), the exception as the caller caught it, and
+  // then the call's result is 0 and its reports are those made up to the
+  // raise. Any other call must return: the driver fails the test otherwise.
   virtual const TCaseRaised& LastRaised() const = 0;
   // Makes Call as the DLL's host makes it, checking the boundary around it
   // and around every report, and hands back the result (whatever the

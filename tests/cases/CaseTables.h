@@ -82,6 +82,7 @@ struct TCheckCall {
   TExpectedForm Form = TExpectedForm::Literal;
   long double Weight = 0;
   int32_t HashType = 1;
+  bool Callback = true;       // false: the script passes nil
   TFolderAnswer Answer = {};  // empty: go on
   int32_t Result = 0;
   std::string Name = {};  // in every report
@@ -125,6 +126,7 @@ struct TBatchCase {
   // The base folder; "{base}" stands for the scene's folder.
   std::string Base = "{base}";
   uint32_t WriteLog = 1;
+  bool Callback = true;  // false: the script passes nil
   TFolderAnswer Answer = {};
   std::vector<TListFigures> Reports = {};
   // The lines of Hashes.log beside the list, each from just behind its time

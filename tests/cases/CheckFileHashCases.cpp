@@ -371,6 +371,36 @@ void AddShrinkingFile(TCases& Cases) {
        .Calls = {Shrinks}});
 }
 
+// A script's nil for the callback: no report, every result as with a
+// callback, and the shares count as they do with one, so the series ends at
+// 1000 and starts again.
+void AddNilCallback(TCases& Cases) {
+  auto Nil = [](TCasePath File, std::string Expected, int32_t HashType, int32_t Result,
+                int32_t After) {
+    return TCheckCall{.File = std::move(File),
+                      .Expected = std::move(Expected),
+                      .Weight = 10,
+                      .HashType = HashType,
+                      .Callback = false,
+                      .Result = Result,
+                      .After = After};
+  };
+  const TCasePath Read = FixturePath("random-307200.bin");
+  TCheckCall Matches = Nil(Read, "", 1, kResultOk, 100);
+  Matches.Form = TExpectedForm::Oracle;
+  TCheckCall Last = Matches;
+  Last.Weight = 50;
+  Last.After = 0;
+  Cases.push_back(
+      {.Label = "nil callback every result and the series goes on",
+       .Scene = {SceneFile("held.bin", "h")},
+       .Held = "held.bin",
+       .Calls = {Matches, Nil(Read, kAMd5, 1, kResultMismatch, 200),
+                 Nil(ScratchPath("missing.bin"), kAMd5, 1, kResultMissing, 300),
+                 Nil(Read, kAMd5, 3, kResultBadHashType, 400),
+                 Nil(ScratchPath("held.bin"), kAMd5, 1, kResultCannotOpen, 500), Last}});
+}
+
 TCases MakeCases() {
   TCases Cases;
   AddWorkedExamples(Cases);
@@ -381,6 +411,7 @@ TCases MakeCases() {
   AddReleased(Cases);
   AddWeights(Cases);
   AddShrinkingFile(Cases);
+  AddNilCallback(Cases);
   return Cases;
 }
 

@@ -3,7 +3,8 @@
 // a callback: the script's handler gets the exception as it was raised, no
 // callback follows it, no file or handle is left behind, no log is written,
 // and the next call works as if nothing had happened, the series of
-// CheckFileHash calls included.
+// CheckFileHash calls included. And the batch's failures that have no
+// result code, which reach the script the same way.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "CaseChecks.h"
+#include "FailureCodes.h"
 #include "ResourceProbe.h"  // and <windows.h>
 #include "ResultCodes.h"
 
@@ -310,6 +312,72 @@ TEST(SharedFaults, DigestCallbackRaisesAndTheNextDigestIsRight) {
       EXPECT_EQ(Next.size(), 3u);
     }
   }
+}
+
+// --- Failures without a result code reach the script as structured
+// exceptions with their own codes, after the clean-up.
+
+TEST(SharedFaults, FailureWithoutResultReachesTheScriptWithItsCodeAndNothingIsLeftBehind) {
+  TCaseHost& Host = CaseHost();
+  const TBatchFolder Folder(Host, "fault-no-result");
+  CreateDirectoryW(Wide(Folder.Dir + "\\folder.md5").c_str(), nullptr);
+  const struct {
+    const char* Label;
+    uint32_t Code;
+    uint32_t SystemError;  // 0: any
+    std::size_t Reports;   // list callback reports before the failure
+    std::string List;
+    std::string Held;         // held open for writing by another handle
+    bool HoldLogExclusively;  // Hashes.log open elsewhere, no sharing
+  } Cases[] = {
+      {"missing list", kFailureListUnreadable, ERROR_FILE_NOT_FOUND, 0,
+       Folder.Dir + "\\no-such.md5", "", false},
+      {"list that is a folder", kFailureListUnreadable, 0, 0, Folder.Dir + "\\folder.md5", "",
+       false},
+      {"list held open for writing", kFailureListUnreadable, ERROR_SHARING_VIOLATION, 0,
+       Folder.List, Folder.List, false},
+      {"log open elsewhere", kFailureLogCreate, ERROR_ACCESS_DENIED, 8, Folder.List, "", true},
+  };
+  TCaseCallback Callback;
+  Callback.MayFail = true;
+  // A process's first structured exception leaves Wine a handle for good
+  // (the first case fails on its own and passes after any test that
+  // raised one): one failure before the handles are counted.
+  {
+    std::vector<TCaseReport> First;
+    CheckList(Host, TForm::Ansi, Folder.Dir + "\\no-such.md5", Folder.Dir, Callback, First);
+  }
+  for (const auto& Row : Cases) {
+    SCOPED_TRACE(Row.Label);
+    const uintptr_t NextHandle = TakeResourceSnapshot().NextHandle;
+    std::vector<TCaseReport> Reports;
+    {
+      THeldForWriting Writer(Row.Held.empty() ? Folder.Dir + "\\unused" : Row.Held);
+      HANDLE LogHolder = INVALID_HANDLE_VALUE;
+      if (Row.HoldLogExclusively) {
+        LogHolder = CreateFileW(Wide(Folder.Log).c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(LogHolder, INVALID_HANDLE_VALUE);
+      }
+      CheckList(Host, TForm::Ansi, Row.List, Folder.Dir, Callback, Reports);
+      if (LogHolder != INVALID_HANDLE_VALUE) CloseHandle(LogHolder);
+    }
+    const TCaseRaised& Raised = Host.LastRaised();
+    ASSERT_TRUE(Raised.Raised) << "the call returned";
+    EXPECT_EQ(Raised.Code, Row.Code) << std::hex << Raised.Code;
+    EXPECT_EQ(Raised.Flags & EXCEPTION_NONCONTINUABLE, uint32_t{EXCEPTION_NONCONTINUABLE});
+    ASSERT_EQ(Raised.Parameters.size(), 1u);
+    if (Row.SystemError != 0) {
+      EXPECT_EQ(Raised.Parameters[0], Row.SystemError);
+    } else {
+      EXPECT_NE(Raised.Parameters[0], 0u);
+    }
+    EXPECT_EQ(Reports.size(), Row.Reports);
+    EXPECT_EQ(ReadFileText(Folder.Log), kEarlierLog) << "the earlier log stays";
+    Folder.ExpectAllReleased();
+    EXPECT_TRUE(NextHandleSettlesAt(NextHandle)) << "a handle was left open";
+  }
+  Folder.ExpectNextRunWorks(Host, TForm::Ansi);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ std::vector<std::string> UnstampedLog(const TFolder& Folder) {
 }
 
 // A list that cannot be read and a log that cannot be created end the call
-// with a structured exception for the host; tests/seh/DllFaultTests.cpp
+// with a structured exception for the host; tests/cases/SharedFaultTests.cpp
 // checks them with a handler of the host's kind.
 
 // A read that fails ends that file's check with -5 and an "Error General"

@@ -26,9 +26,9 @@ TCaseReport AsCase(const THostReport& R) {
 
 // One call through the checked shim under the catcher: a call that
 // returned is expected clean; one that a structured exception left is put
-// in Raised, allowed only where the callback was told to raise, and the
-// test program's control word is put back, which the shim had no chance to
-// do. The result: EAX, or 0 after an exception.
+// in Raised, allowed only where the callback was told to raise or the call
+// may fail, and the test program's control word is put back, which the
+// shim had no chance to do. The result: EAX, or 0 after an exception.
 int32_t CallCaught(const void* Code, const TStackArgs& Args, const TCaseCallback& Callback,
                    TCaseRaised& Raised) {
   Raised = {};
@@ -47,7 +47,7 @@ int32_t CallCaught(const void* Code, const TStackArgs& Args, const TCaseCallback
   Raised.Parameters.assign(
       C.Seen.Parameters,
       C.Seen.Parameters + std::min<uint32_t>(C.Seen.ParameterCount, kMaxExceptionParameters));
-  EXPECT_NE(Callback.Raise.At, 0u)
+  EXPECT_TRUE(Callback.Raise.At != 0 || Callback.MayFail)
       << "a structured exception left the export: code " << std::hex << C.Seen.Code;
   return 0;
 }

@@ -49,12 +49,12 @@ class TCaseCallbackModel {
 
   // The boundary around the call and every report; the reports as the
   // script saw them.
-  // Where the callback was told to raise, Raised has what left the call:
-  // the exception, or nothing when it returned.
+  // Where the callback was told to raise or the call may fail, Raised has
+  // what left the call: the exception, or nothing when it returned.
   int32_t Finish(const TModelCall& Call, std::vector<TCaseReport>& Reports,
                  TCaseRaised& Raised) const {
     Raised = {};
-    if (fCallback.Raise.At == 0 || Call.Returned) {
+    if ((fCallback.Raise.At == 0 && !fCallback.MayFail) || Call.Returned) {
       ExpectCleanCall(Call);
     } else {
       Raised.Raised = true;
