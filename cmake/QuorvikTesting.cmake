@@ -54,14 +54,60 @@ if(WIN32)
 endif()
 
 # quorvik_add_gtest(target source...): one GoogleTest program. Natively every
-# test case becomes a CTest test; under Wine the program is one CTest test,
-# since starting a Windows program for each case costs far more.
+# test case becomes a CTest test; under Wine the program is one CTest test
+# (quorvik_add_wine_test), since starting a Windows program for each case
+# costs far more, with a test per case beside it to pick by hand.
 function(quorvik_add_gtest target)
   add_executable(${target} ${ARGN})
   target_link_libraries(${target} PRIVATE quorvik_options GTest::gtest_main GTest::gmock)
   if(WIN32)
-    add_test(NAME ${target} COMMAND ${target})
+    quorvik_add_wine_test(${target} ${target})
   else()
     gtest_discover_tests(${target} DISCOVERY_TIMEOUT 60)
   endif()
 endfunction()
+
+# quorvik_add_wine_test(name target [filter]): the CTest test NAME runs the
+# Windows program TARGET under Wine, whole or with the GoogleTest filter
+# FILTER. Beside it every case of that run is a CTest test of its own,
+# labelled "case", which the presets leave out and `ctest -R` in the build
+# folder picks: named as GoogleTest names it, with "@NAME" after it when
+# NAME is another run than the program's own, it runs in NAME's
+# environment, fixtures and serial order as they stand once the folder's
+# CMakeLists.txt is done. The cases are listed by CTest when it starts
+# (cmake/WineCases.cmake), again only after the program was rebuilt.
+function(quorvik_add_wine_test name target)
+  set(filter "")
+  if(ARGC GREATER 2)
+    set(filter "${ARGV2}")
+    add_test(NAME ${name} COMMAND ${target} --gtest_filter=${filter})
+  else()
+    add_test(NAME ${name} COMMAND ${target})
+  endif()
+  cmake_language(EVAL CODE
+    "cmake_language(DEFER CALL quorvik_add_wine_cases [==[${name}]==] [==[${target}]==] [==[${filter}]==])")
+endfunction()
+
+function(quorvik_add_wine_cases name target filter)
+  set(suffix "")
+  if(NOT name STREQUAL target)
+    set(suffix "@${name}")
+  endif()
+  # Every case needs the fixture files and Wine's services started away
+  # from CTest's pipes.
+  set(properties "FIXTURES_REQUIRED quorvik_dll_files")
+  foreach(property ENVIRONMENT RUN_SERIAL TIMEOUT)
+    get_test_property(${name} ${property} value)
+    if(NOT value STREQUAL "NOTFOUND")
+      string(APPEND properties " ${property} [==[${value}]==]")
+    endif()
+  endforeach()
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${name}_cases)
+  file(GENERATE OUTPUT ${base}.cmake CONTENT "include([==[${QUORVIK_WINE_CASES_SCRIPT}]==])
+quorvik_wine_cases(
+  [==[$<TARGET_FILE:${target}>]==] [==[${CMAKE_BINARY_DIR}/wine-run.sh]==]
+  [==[${filter}]==] [==[${suffix}]==] [==[${base}]==] [===[${properties}]===])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${base}.cmake)
+endfunction()
+set(QUORVIK_WINE_CASES_SCRIPT ${CMAKE_CURRENT_LIST_DIR}/WineCases.cmake)

@@ -12,7 +12,7 @@ packages=(
   cmake g++ clang cppcheck clang-format
   g++-mingw-w64-i686 g++-mingw-w64-x86-64 wine wine32:i386 wine64
   libssl-dev libssl-dev:i386 gcc-multilib g++-multilib
-  python3-cryptography-vectors libclang-rt-14-dev
+  python3-cryptography-vectors libclang-rt-14-dev googletest libgtest-dev libgmock-dev
   locales zip unzip xvfb xauth imagemagick xdotool tmux strace
 )
 
