@@ -10,7 +10,8 @@
 ;
 ; after your [Setup] section and before your other sections. This file adds
 ; the six functions, the four callback types, named codes,
-; QuorvikResultText, QuorvikBatchResultText, QuorvikFailureText,
+; QuorvikResultText, QuorvikBatchResultText, QuorvikFailureText (in the
+; setup's language, see below), QuorvikText, QuorvikMessages,
 ; QuorvikResetSeries, and the [Files] entry that carries the DLL inside the
 ; setup (dontcopy: it is never installed). It ends in that [Files] section,
 ; so a ";" comment may follow the #include line; begin your own code with a
@@ -109,6 +110,38 @@
 ;   E0510004  the DLL ran out of memory
 ;   E0510005  any other failure inside the DLL
 ;
+; Texts in the setup's language
+; -----------------------------
+; QuorvikResultText, QuorvikBatchResultText and QuorvikFailureText give
+; custom messages (QuorvikResultOK, QuorvikBatchStopped, ...), which the
+; folder Languages beside this file holds in English and in every language
+; of Inno Setup's own translations, one messages file per language
+; (English.islu, French.islu, ...; UTF-8, which the engines before 6 read
+; only from a file named .islu). Name Quorvik's file after the language's
+; own one in its MessagesFile, with QuorvikMessages("<Language>") giving its
+; path:
+;
+;   [Languages]
+;   Name: "en"; MessagesFile: "compiler:Default.isl,{#QuorvikMessages("English")}"
+;   Name: "pl"; MessagesFile: "compiler:Languages\Polish.isl,{#QuorvikMessages("Polish")}"
+;
+; or #include "QuorvikLanguages.iss" for every language that both the
+; compiler and Quorvik have. Give it to every language the script declares:
+; a language without it gets the first declared language's texts (the
+; compiler warns). A script without any gets the English ones. The
+; script's own [CustomMessages] replace any of them, for one language
+; (pl.QuorvikResultMismatch=...) or all. QuorvikLanguagesDir, the folder of
+; these files, may be defined before the #include. Hashes.log keeps its
+; English words whatever the language: tools read it.
+;
+; The order of the sections
+; -------------------------
+; #include this file after [Setup]. An engine that builds 64-bit setups
+; (Inno Setup 7) needs the [Setup] section above the #include to choose the
+; DLL, and stops the compile with a message saying so when it finds none
+; (no AppName above); the engines before 7 build 32-bit setups only and
+; take the 32-bit DLL wherever the #include stands.
+;
 ; Exceptions in callbacks
 ; -----------------------
 ; An exception that a callback raises ends the call: the DLL releases the
@@ -125,12 +158,29 @@
 #ifndef QuorvikDll64
   #define QuorvikDll64 "Quorvik64.dll"
 #endif
+; Only where the engine can build 64-bit setups does the choice depend on
+; the [Setup] section, so only there must it stand above: see "The order of
+; the sections". QuorvikEngineBuilds64=1 on the command line makes an older
+; engine check the order as such an engine does.
+#ifndef QuorvikEngineBuilds64
+  #define QuorvikEngineBuilds64 Ver >= EncodeVer(7, 0, 0)
+#endif
+#if Int(QuorvikEngineBuilds64) && SetupSetting("AppName") == ""
+  #error Quorvik.iss: #include it after the [Setup] section (with AppName and, for a 64-bit setup, SetupArchitecture=x64): it reads SetupArchitecture there to choose between Quorvik.dll and Quorvik64.dll
+#endif
 ; The [Setup] lines above this one decide: see "Which DLL" above.
 #if LowerCase(Trim(SetupSetting("SetupArchitecture"))) == "x64"
   #define QuorvikChosenDll QuorvikDll64
 #else
   #define QuorvikChosenDll QuorvikDll
 #endif
+
+; The messages files of Quorvik's texts, one per language: see "Texts in the
+; setup's language".
+#ifndef QuorvikLanguagesDir
+  #define QuorvikLanguagesDir AddBackslash(ExtractFilePath(__PATHFILENAME__)) + "Languages\"
+#endif
+#define QuorvikMessages(str Language) AddBackslash(QuorvikLanguagesDir) + Language + ".islu"
 
 [Code]
 const
@@ -306,43 +356,58 @@ begin
   QuorvikImportCheckHashesFromFile(ListFileName, BaseFolder, Callback, WriteLog);
 end;
 
-{ A short English text for a result code, for messages and logs. }
-function QuorvikResultText(Code: Integer): String;
+{ The custom message Name in the setup's language, or English when no
+  messages file of the setup holds it. }
+function QuorvikText(Name, English: String): String;
 begin
-  case Code of
-    qrOK: Result := 'OK';
-    qrCancelled: Result := 'cancelled';
-    qrMismatch: Result := 'hash mismatch';
-    qrMissing: Result := 'file not found';
-    qrBadHashType: Result := 'unknown hash type';
-    qrCannotOpen: Result := 'file cannot be opened or read';
-  else
-    Result := 'unknown result ' + IntToStr(Code);
+  try
+    Result := CustomMessage(Name);
+  except
+    Result := English;
   end;
 end;
 
-{ A short English text for a result of CheckHashesFromFileW. }
+{ A short text for a result code, for messages, in the setup's language. }
+function QuorvikResultText(Code: Integer): String;
+begin
+  case Code of
+    qrOK: Result := QuorvikText('QuorvikResultOK', 'OK');
+    qrCancelled: Result := QuorvikText('QuorvikResultCancelled', 'cancelled');
+    qrMismatch: Result := QuorvikText('QuorvikResultMismatch', 'hash mismatch');
+    qrMissing: Result := QuorvikText('QuorvikResultMissing', 'file not found');
+    qrBadHashType: Result := QuorvikText('QuorvikResultBadHashType', 'unknown hash type');
+    qrCannotOpen: Result := QuorvikText('QuorvikResultCannotOpen', 'file cannot be opened or read');
+  else
+    Result := FmtMessage(QuorvikText('QuorvikResultUnknown', 'unknown result %1'), [IntToStr(Code)]);
+  end;
+end;
+
+{ A short text for a result of CheckHashesFromFileW, in the setup's
+  language. }
 function QuorvikBatchResultText(Code: Integer): String;
 begin
   case Code of
-    0: Result := 'every listed file is intact';
-    qbStopped: Result := 'stopped';
-    qbListUnreadable: Result := 'the checksum list cannot be opened or read, or is damaged';
-    qbNoEntries: Result := 'the checksum list names no file';
-    qbLogNotWritten: Result := 'Hashes.log could not be written';
+    0: Result := QuorvikText('QuorvikBatchIntact', 'every listed file is intact');
+    1: Result := QuorvikText('QuorvikBatchOneNotIntact', '1 listed file is not intact');
+    qbStopped: Result := QuorvikText('QuorvikBatchStopped', 'stopped');
+    qbListUnreadable: Result := QuorvikText('QuorvikBatchListUnreadable',
+      'the checksum list cannot be opened or read, or is damaged');
+    qbNoEntries: Result := QuorvikText('QuorvikBatchNoEntries', 'the checksum list names no file');
+    qbLogNotWritten: Result := QuorvikText('QuorvikBatchLogNotWritten', 'Hashes.log could not be written');
   else
     if Code > 0 then
-      Result := IntToStr(Code) + ' listed files are not intact'
+      Result := FmtMessage(QuorvikText('QuorvikBatchNotIntact',
+        '%1 listed files are not intact'), [IntToStr(Code)])
     else
-      Result := 'unknown result ' + IntToStr(Code);
+      Result := FmtMessage(QuorvikText('QuorvikResultUnknown', 'unknown result %1'), [IntToStr(Code)]);
   end;
 end;
 
 { Words for the failure named by the message of an exception that ended a
-  call (pass GetExceptionMessage), with its code: "External exception
-  E0510001" gives "the checksum list cannot be opened or read (E0510001)".
-  Any other message, such as one that a callback raised, comes back as it
-  is. }
+  call (pass GetExceptionMessage), in the setup's language, with its code:
+  "External exception E0510001" gives "the checksum list cannot be opened
+  or read (E0510001)". Any other message, such as one that a callback
+  raised, comes back as it is. }
 function QuorvikFailureText(Message: String): String;
 var
   Code: String;
@@ -355,17 +420,17 @@ begin
   end;
   Code := Uppercase(Copy(Message, At, 8));
   if Code = 'E0510001' then
-    Result := 'the checksum list cannot be opened or read'
+    Result := QuorvikText('QuorvikFailureListUnreadable', 'the checksum list cannot be opened or read')
   else if Code = 'E0510006' then
-    Result := 'the checksum list is damaged'
+    Result := QuorvikText('QuorvikFailureListDamaged', 'the checksum list is damaged')
   else if Code = 'E0510002' then
-    Result := 'Hashes.log cannot be created or replaced'
+    Result := QuorvikText('QuorvikFailureLogNotCreated', 'Hashes.log cannot be created or replaced')
   else if Code = 'E0510003' then
-    Result := 'writing the new Hashes.log failed'
+    Result := QuorvikText('QuorvikFailureLogNotWritten', 'writing the new Hashes.log failed')
   else if Code = 'E0510004' then
-    Result := 'the DLL ran out of memory'
+    Result := QuorvikText('QuorvikFailureOutOfMemory', 'the DLL ran out of memory')
   else if Code = 'E0510005' then
-    Result := 'a failure inside the DLL'
+    Result := QuorvikText('QuorvikFailureInternal', 'a failure inside the DLL')
   else begin
     Result := Message;
     Exit;
