@@ -50,7 +50,8 @@ cmake --build "$BUILD/win64" -j "$JOBS" --target Quorvik quorvik-list
 STAGE="$DIST/stage"
 rm -rf "$STAGE" "$DIST/$name.zip" "$DIST/$name.sha256" "$DIST/SHA256SUMS"
 mkdir -p "$STAGE/$name"
-mapfile -t shipped < <(git ls-files -- inno/Quorvik.iss inno/QuorvikList.iss inno/examples docs README.md LICENSE CHANGELOG.md)
+mapfile -t shipped < <(git ls-files -- inno/Quorvik.iss inno/QuorvikList.iss inno/QuorvikLanguages.iss inno/Languages \
+  inno/examples docs README.md LICENSE CHANGELOG.md)
 for f in inno/Quorvik.iss README.md LICENSE CHANGELOG.md; do
   printf '%s\n' "${shipped[@]}" | grep -qx "$f" || { echo "release: $f is not in git"; exit 1; }
 done
