@@ -3,7 +3,8 @@
 #   dist/quorvik-<version>.zip     Quorvik.dll and Quorvik64.dll, the
 #                                  include file and the examples, the list
 #                                  maker for Linux and for 64-bit Windows,
-#                                  README, LICENSE, CHANGELOG
+#                                  the guide (GUIDE.md) as README.md,
+#                                  LICENSE, CHANGELOG
 #   dist/quorvik-<version>.sha256  a SHA-256 list of the zip's files, in the
 #                                  library's own list format
 #   dist/SHA256SUMS                the SHA-256 of the zip and of that list, in
@@ -51,8 +52,8 @@ STAGE="$DIST/stage"
 rm -rf "$STAGE" "$DIST/$name.zip" "$DIST/$name.sha256" "$DIST/SHA256SUMS"
 mkdir -p "$STAGE/$name"
 mapfile -t shipped < <(git ls-files -- inno/Quorvik.iss inno/QuorvikList.iss inno/QuorvikLanguages.iss inno/Languages \
-  inno/examples docs README.md LICENSE CHANGELOG.md)
-for f in inno/Quorvik.iss README.md LICENSE CHANGELOG.md; do
+  inno/examples docs GUIDE.md LICENSE CHANGELOG.md)
+for f in inno/Quorvik.iss GUIDE.md LICENSE CHANGELOG.md; do
   printf '%s\n' "${shipped[@]}" | grep -qx "$f" || { echo "release: $f is not in git"; exit 1; }
 done
 for f in "${shipped[@]}"; do
@@ -60,6 +61,9 @@ for f in "${shipped[@]}"; do
   mkdir -p "$STAGE/$name/$(dirname "$f")"
   cp "$f" "$STAGE/$name/$f"
 done
+# The guide for setup authors is the package's README; the repository's
+# README, for those who build Quorvik, stays out.
+mv "$STAGE/$name/GUIDE.md" "$STAGE/$name/README.md"
 # Both DLLs at the top: the include file takes the one that fits the setup
 # from beside the script, and the examples from two folders up.
 cp "$BUILD/win32/Quorvik.dll" "$STAGE/$name/Quorvik.dll"

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The README's code works as pasted: its quick-start snippet and its
+# The guide's code works as pasted (GUIDE.md, the package's README): its quick-start snippet and its
 # one-line compile-time list (QuorvikList.iss) are compiled with the pinned
 # Inno Setup compiler into setups of their own, run silently under Wine, and
 # what they leave behind is checked; its [Setup] section that asks for a
@@ -34,7 +34,7 @@ ISCC="$ROOT/node_modules/innosetup/bin/ISCC.exe"
 # in a folder of its own with the include file, the DLL and its payload. The
 # quick start is also run without its list and with a list that names no
 # file.
-python3 - "$ROOT/README.md" "$CASE" <<'EOF'
+python3 - "$ROOT/GUIDE.md" "$CASE" <<'EOF'
 import os, re, sys
 readme, case = sys.argv[1:3]
 text = open(readme, encoding="utf-8").read()
@@ -80,7 +80,7 @@ for name in quick quick-nolist quick-nofiles recipe; do
   dir="$CASE/$name"
   cp "$ROOT/inno/Quorvik.iss" "$WIN32_BUILD/Quorvik.dll" "$dir/"
   if ! wine "$ISCC" /Q "$(winpath "$dir/$name.iss")" >"$dir/compile.txt" 2>&1; then
-    fail "the README's $name code does not compile: $(tr -d '\r' <"$dir/compile.txt" | grep -v '^$' | head -n 3)"
+    fail "the guide's $name code does not compile: $(tr -d '\r' <"$dir/compile.txt" | grep -v '^$' | head -n 3)"
     continue
   fi
   mkdir -p "$dir/app"
@@ -97,8 +97,10 @@ if [ -f "$log" ]; then
     || fail "quick start: summary $(tail -n 1 "$log")"
   grep -q 'Not intact: changed.txt (hash mismatch)' "$CASE/quick/setup.log" \
     || fail "quick start: its callback did not log the changed file"
-  grep -q '1 installed files are not intact' "$CASE/quick/setup.log" \
+  grep -q 'could not be verified: 1 listed file is not intact' "$CASE/quick/setup.log" \
     || fail "quick start: no message about the changed file"
+  grep -q '^ *changed.txt: hash mismatch$' <(tr -d '\r' <"$CASE/quick/setup.log") \
+    || fail "quick start: its message does not name the changed file"
 else
   fail "quick start: no Hashes.log in the installed folder"
 fi
@@ -132,9 +134,9 @@ fi
 # The engine before 7 builds a 32-bit setup, which needs only the 32-bit DLL.
 cp "$ROOT/inno/Quorvik.iss" "$WIN32_BUILD/Quorvik.dll" "$CASE/arch/"
 if wine "$ISCC" /Q "$(winpath "$CASE/arch/arch.iss")" >"$CASE/arch/compile.txt" 2>&1; then
-  [ -f "$CASE/arch/out/arch.exe" ] || fail "the README's [Setup] for 64-bit setups made no setup"
+  [ -f "$CASE/arch/out/arch.exe" ] || fail "the guide's [Setup] for 64-bit setups made no setup"
 else
-  fail "the README's [Setup] for 64-bit setups does not compile: $(tr -d '\r' <"$CASE/arch/compile.txt" | grep -v '^$' | head -n 3)"
+  fail "the guide's [Setup] for 64-bit setups does not compile: $(tr -d '\r' <"$CASE/arch/compile.txt" | grep -v '^$' | head -n 3)"
 fi
 
 list="$CASE/recipe/app/files.sha256"
@@ -149,5 +151,5 @@ else
   fail "recipe: the setup wrote no list"
 fi
 
-[ "$failures" -eq 0 ] && echo "README: the quick start and the list recipe work as pasted"
+[ "$failures" -eq 0 ] && echo "GUIDE.md: the quick start and the list recipe work as pasted"
 [ "$failures" -eq 0 ]

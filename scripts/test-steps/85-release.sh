@@ -5,7 +5,8 @@
 # every entry; and its SHA-256 list verifies the
 # unpacked files with the packaged Quorvik.dll itself (under Wine, through
 # verify-host); SHA256SUMS checks the zip and the list with GNU sha256sum,
-# and the README's commands for checking a download work as written; the
+# the package's README is the guide, naming only what the package holds,
+# and its commands for checking a download work as written; the
 # packaged examples compile without any define, with the packaged DLL, and
 # made a 64-bit setup they take the packaged Quorvik64.dll.
 #
@@ -41,6 +42,13 @@ for f in Quorvik.dll Quorvik64.dll inno/Quorvik.iss inno/examples/VerifyInstall.
          README.md LICENSE CHANGELOG.md; do
   grep -qx "$name/$f" "$WORK/entries" || fail "the zip has no $f"
 done
+# The package's README is the guide for setup authors, and every path and
+# link it names is one that the package holds.
+unzip -p "$WORK/one/$name.zip" "$name/README.md" | cmp -s - "$ROOT/GUIDE.md" \
+  || fail "the zip's README.md is not GUIDE.md"
+python3 scripts/guide-paths.py "$ROOT/GUIDE.md" "$WORK/entries" "$name" "$ROOT" \
+  || fail "the guide names what the package does not hold"
+
 # A 32-bit setup loads only an i386 image and a 64-bit one only an x86-64
 # image: each DLL must be the one its name promises.
 mkdir -p "$WORK/images"
@@ -84,19 +92,19 @@ grep -q "^files $files, not verified 0" <(tr -d '\r' <"$WORK/report") \
 (cd "$WORK/one" && sha256sum -c --quiet SHA256SUMS) || fail "SHA256SUMS does not check with sha256sum -c"
 grep -q "  $name.zip\$" "$WORK/one/SHA256SUMS" || fail "SHA256SUMS has no line for $name.zip"
 
-# The README's commands for checking a download, in a copy of the download.
+# The guide's commands for checking a download, in a copy of the download.
 mkdir -p "$WORK/download"
 cp "$WORK/one/$name.zip" "$WORK/one/$name.sha256" "$WORK/one/SHA256SUMS" "$WORK/download/"
-python3 - "$ROOT/README.md" >"$WORK/download/check.sh" <<'EOF'
+python3 - "$ROOT/GUIDE.md" >"$WORK/download/check.sh" <<'EOF'
 import re, sys
 text = open(sys.argv[1], encoding="utf-8").read()
-print(re.findall(r"```sh\n(.*?)```", text[text.index("**Checking a download.**"):], re.S)[0])
+print(re.findall(r"```sh\n(.*?)```", text[text.index("## Checking a download"):], re.S)[0])
 EOF
 if (cd "$WORK/download" && bash -e check.sh) >"$WORK/download/report" 2>&1; then
   oks=$(grep -c ': OK$' "$WORK/download/report" || true)
-  [ "$oks" = $((files + 2)) ] || fail "the README's download check: expected $((files + 2)) files OK got $oks"
+  [ "$oks" = $((files + 2)) ] || fail "the guide's download check: expected $((files + 2)) files OK got $oks"
 else
-  fail "the README's download check fails: $(tail -n 3 "$WORK/download/report")"
+  fail "the guide's download check fails: $(tail -n 3 "$WORK/download/report")"
 fi
 
 # In the package the examples find its DLL by themselves (in a source tree
