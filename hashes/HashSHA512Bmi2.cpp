@@ -61,14 +61,32 @@ inline __m256i NextPair(__m256i X0, __m256i X1, __m256i X4, __m256i X5, __m256i 
 }
 
 // T1 = h + Σ1(e) + Ch(e, f, g) + W[t] + K[t]; d += T1; h = T1 + Σ0(a) +
-// Maj(a, b, c). BxC holds b ^ c on entry and the next round's on return.
+// Maj(a, b, c). The sums are kept in this order (the empty asm stops the
+// compiler from regrouping them): the new e, d + T1, takes Σ1(e) last, so
+// that its chain from e is Σ1 and one addition; the new a adds Σ0(a) last,
+// and Maj as (b & c) + (a & (b ^ c)), whose two terms share no bit, puts
+// only one operation between a and that sum. BxC holds b ^ c on entry and
+// the next round's on return.
 inline void Round(uint64_t A, uint64_t B, uint64_t& D, uint64_t E, uint64_t F, uint64_t G,
                   uint64_t& H, uint64_t Wk, uint64_t& BxC) {
-  H += Wk + (G ^ (E & (F ^ G))) + (RotateRight(E, 14) ^ RotateRight(E, 18) ^ RotateRight(E, 41));
-  D += H;
-  const uint64_t AxB = A ^ B;
-  H += (RotateRight(A, 28) ^ RotateRight(A, 34) ^ RotateRight(A, 39)) + (B ^ (AxB & BxC));
-  BxC = AxB;
+  const uint64_t Hw = H + Wk;
+  const uint64_t Choice = G ^ (E & (F ^ G));
+  const uint64_t S1 = RotateRight(E, 14) ^ RotateRight(E, 18) ^ RotateRight(E, 41);
+  const uint64_t BandC = B & (B ^ BxC);  // c = b ^ (b ^ c)
+  uint64_t Dn = D + Hw;
+  asm("" : "+r"(Dn));
+  Dn += Choice;
+  asm("" : "+r"(Dn));
+  D = Dn + S1;
+  uint64_t T = Hw + Choice;
+  asm("" : "+r"(T));
+  T += S1;
+  T += BandC;
+  asm("" : "+r"(T));
+  T += A & BxC;
+  asm("" : "+r"(T));
+  H = T + (RotateRight(A, 28) ^ RotateRight(A, 34) ^ RotateRight(A, 39));
+  BxC = A ^ B;
 }
 
 // Rounds t and t + 1 of the first block, and the pair t + 16 of the
