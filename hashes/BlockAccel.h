@@ -21,11 +21,15 @@ void Sha256BlockShani(uint32_t State[8], const uint8_t Block[64]);
 void Sha1BlocksShani(uint32_t State[5], uint8_t Buffer[64], const uint8_t* Input, uint32_t Count);
 void Sha256BlocksShani(uint32_t State[8], uint8_t Buffer[64], const uint8_t* Input, uint32_t Count);
 // SHA-1 with the message schedule on the vector unit and the steps in the
-// general registers (HashSHA1Vector.inc).
+// general registers (HashSHA1Vector.inc), one block at a time; in 64-bit
+// code also two blocks at a time in 256-bit registers.
 void Sha1BlockSsse3(uint32_t State[5], const uint8_t Block[64]);
 void Sha1BlocksSsse3(uint32_t State[5], uint8_t Buffer[64], const uint8_t* Input, uint32_t Count);
 void Sha1BlockAvxBmi2(uint32_t State[5], const uint8_t Block[64]);
 void Sha1BlocksAvxBmi2(uint32_t State[5], uint8_t Buffer[64], const uint8_t* Input, uint32_t Count);
+void Sha1BlockAvx2Bmi2(uint32_t State[5], const uint8_t Block[64]);
+void Sha1BlocksAvx2Bmi2(uint32_t State[5], uint8_t Buffer[64], const uint8_t* Input,
+                        uint32_t Count);
 // SHA-256 with the message schedule on the vector unit and the rounds in
 // the general registers (HashSHA256Vector.inc), one block at a time; in
 // 64-bit code also two blocks at a time in 256-bit registers.

@@ -172,6 +172,9 @@ using BlockDispatch::ThroughBuffer;
 // Fastest first, the portable rounds last.
 const TBlockPathEntry<TSha1Block, TSha1Blocks> Sha1Paths[] = {
     {"shani", Sha1BlockShani, Sha1BlocksShani, SHA | SSSE3 | SSE41},
+#if defined(__x86_64__)
+    {"avx2-bmi2", Sha1BlockAvx2Bmi2, Sha1BlocksAvx2Bmi2, AVX | AVX2 | BMI2},
+#endif
     {"avx-bmi2", Sha1BlockAvxBmi2, Sha1BlocksAvxBmi2, AVX | BMI2},
     {"ssse3", Sha1BlockSsse3, Sha1BlocksSsse3, SSSE3},
     {"portable", Sha1BlockPortable, ThroughBuffer<Sha1BlockPortable, 64, uint32_t>, 0},

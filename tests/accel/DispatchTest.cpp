@@ -94,7 +94,6 @@ struct TFallBack {
 // CPU lacks are left out, and the test then says how many it checked.
 const TFallBack FallBacks[] = {
     {SHA | SSSE3 | AVX, THashAlgo::SHA1, "portable"},
-    {SHA, THashAlgo::SHA1, "avx-bmi2"},
     {SHA | BMI2, THashAlgo::SHA1, "ssse3"},
     {SHA | AVX, THashAlgo::SHA1, "ssse3"},  // an OS that does not save YMM
     {SHA | SSSE3 | AVX, THashAlgo::SHA256, "portable"},
@@ -102,6 +101,8 @@ const TFallBack FallBacks[] = {
     {SHA | AVX, THashAlgo::SHA256, "ssse3"},  // an OS that does not save YMM
     {SHA | BMI2, THashAlgo::SHA256, "ssse3"},
 #if defined(__x86_64__)
+    {SHA, THashAlgo::SHA1, "avx2-bmi2"},
+    {SHA | AVX2, THashAlgo::SHA1, "avx-bmi2"},
     {SHA, THashAlgo::SHA256, "avx2-bmi2"},
     {SSE41, THashAlgo::SHA256, "avx2-bmi2"},
     {SHA | AVX2, THashAlgo::SHA256, "ssse3"},
@@ -110,6 +111,7 @@ const TFallBack FallBacks[] = {
     {AVX, THashAlgo::SHA512, "portable"},  // an OS that does not save YMM
     {AVX512VL | SSSE3, THashAlgo::SHA512, "avx2-bmi2"},
 #else
+    {SHA, THashAlgo::SHA1, "avx-bmi2"},
     {SHA, THashAlgo::SHA256, "avx-bmi2"},
     {SSE41 | AVX2, THashAlgo::SHA256, "avx-bmi2"},
     {AVX512VL, THashAlgo::SHA512, "avx2"},
