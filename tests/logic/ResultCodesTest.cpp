@@ -7,7 +7,6 @@
 #include <cctype>
 #include <fstream>
 #include <map>
-#include <regex>
 #include <sstream>
 #include <string>
 
@@ -24,13 +23,30 @@ std::map<std::string, int> IncludeFileConstants() {
   EXPECT_TRUE(File.good()) << QUORVIK_INCLUDE_FILE;
   std::stringstream Text;
   Text << File.rdbuf();
-  const std::string Code = std::regex_replace(Text.str(), std::regex(R"(\{[^}]*\})"), "");
+  std::string Code;
+  int Depth = 0;
+  for (const char C : Text.str()) {
+    if (C == '{') ++Depth;
+    if (Depth == 0) Code += C;
+    if (C == '}' && Depth > 0) --Depth;
+  }
+  // Read by hand rather than with <regex>: GCC 12's regex headers warn
+  // (maybe-uninitialized) under the sanitizer build's optimisation.
   std::map<std::string, int> Constants;
-  const std::regex Constant(
-      R"((?:^|\n)[ \t]*(q[hrbs][A-Z][A-Za-z0-9]*)[ \t]*=[ \t]*(-?[0-9]+)[ \t]*;)");
-  for (auto It = std::sregex_iterator(Code.begin(), Code.end(), Constant);
-       It != std::sregex_iterator(); ++It) {
-    Constants[(*It)[1]] = std::stoi((*It)[2]);
+  std::istringstream Lines(Code);
+  std::string Line;
+  while (std::getline(Lines, Line)) {
+    std::string Spaced;
+    for (const char C : Line)
+      Spaced += (C == '=' || C == ';') ? std::string{' ', C, ' '} : std::string{C};
+    std::istringstream Words(Spaced);
+    std::string Name, Equals, Value, Semicolon, Rest;
+    if (!(Words >> Name >> Equals >> Value >> Semicolon) || (Words >> Rest)) continue;
+    if (Name.size() < 3 || Name[0] != 'q' ||
+        std::string("hrbs").find(Name[1]) == std::string::npos ||
+        !std::isupper(static_cast<unsigned char>(Name[2])) || Equals != "=" || Semicolon != ";")
+      continue;
+    Constants[Name] = std::stoi(Value);
   }
   return Constants;
 }
