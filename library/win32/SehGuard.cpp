@@ -123,6 +123,8 @@ QuorvikGuardHandler:
 )");
 
 #elif defined(__x86_64__)
+#include "X64NonVolatile.h"
+
 // On x86-64, Windows finds handlers in the unwind tables. GCC's frames are
 // in them, but its handler lets a structured exception that is not a C++
 // one pass without running a destructor or a catch, so the library needs
@@ -155,7 +157,8 @@ EXCEPTION_DISPOSITION QuorvikGuardHandler(EXCEPTION_RECORD* Record, void* Establ
 void QuorvikGuardCapture(const EXCEPTION_RECORD* Record, TGuardFrame* Frame);
 }
 
-// QuorvikGuardedCall(Fn, Arg, Out) saves every callee-saved register, the
+// QuorvikGuardedCall(Fn, Arg, Out) saves every callee-saved register (the
+// table of X64NonVolatile.h), the
 // x87 control word and MXCSR, calls Fn(Arg) and answers 1 after a normal
 // return. After an exception the handler has unwound every frame inside Fn
 // (the host's termination handlers have run) and resumed at
@@ -163,7 +166,7 @@ void QuorvikGuardCapture(const EXCEPTION_RECORD* Record, TGuardFrame* Frame);
 // empty x87 unit under its control word and a clear direction flag, and
 // answers 0. Both ways out restore the callee-saved registers from its own
 // frame, whatever the unwinding made of them.
-asm(R"(
+asm(QUORVIK_X64_NONVOLATILE_MACROS R"(
   .text
   .p2align 4
   .globl QuorvikGuardedCall
@@ -171,44 +174,10 @@ asm(R"(
   .seh_proc QuorvikGuardedCall
   .seh_handler QuorvikGuardHandler, @except
 QuorvikGuardedCall:
-  pushq %rbp
-  .seh_pushreg %rbp
-  pushq %rbx
-  .seh_pushreg %rbx
-  pushq %rsi
-  .seh_pushreg %rsi
-  pushq %rdi
-  .seh_pushreg %rdi
-  pushq %r12
-  .seh_pushreg %r12
-  pushq %r13
-  .seh_pushreg %r13
-  pushq %r14
-  .seh_pushreg %r14
-  pushq %r15
-  .seh_pushreg %r15
+  quorvik_push_nonvolatile
   subq $216, %rsp
   .seh_stackalloc 216
-  movaps %xmm6, 48(%rsp)
-  .seh_savexmm %xmm6, 48
-  movaps %xmm7, 64(%rsp)
-  .seh_savexmm %xmm7, 64
-  movaps %xmm8, 80(%rsp)
-  .seh_savexmm %xmm8, 80
-  movaps %xmm9, 96(%rsp)
-  .seh_savexmm %xmm9, 96
-  movaps %xmm10, 112(%rsp)
-  .seh_savexmm %xmm10, 112
-  movaps %xmm11, 128(%rsp)
-  .seh_savexmm %xmm11, 128
-  movaps %xmm12, 144(%rsp)
-  .seh_savexmm %xmm12, 144
-  movaps %xmm13, 160(%rsp)
-  .seh_savexmm %xmm13, 160
-  movaps %xmm14, 176(%rsp)
-  .seh_savexmm %xmm14, 176
-  movaps %xmm15, 192(%rsp)
-  .seh_savexmm %xmm15, 192
+  quorvik_save_xmm 48
   .seh_endprologue
   movq %r8, 32(%rsp)
   stmxcsr 40(%rsp)
@@ -226,25 +195,9 @@ QuorvikGuardResume:
   cld
   xorl %eax, %eax
 1:
-  movaps 48(%rsp), %xmm6
-  movaps 64(%rsp), %xmm7
-  movaps 80(%rsp), %xmm8
-  movaps 96(%rsp), %xmm9
-  movaps 112(%rsp), %xmm10
-  movaps 128(%rsp), %xmm11
-  movaps 144(%rsp), %xmm12
-  movaps 160(%rsp), %xmm13
-  movaps 176(%rsp), %xmm14
-  movaps 192(%rsp), %xmm15
+  quorvik_load_xmm 48
   addq $216, %rsp
-  popq %r15
-  popq %r14
-  popq %r13
-  popq %r12
-  popq %rdi
-  popq %rsi
-  popq %rbx
-  popq %rbp
+  quorvik_pop_nonvolatile
   ret
   .seh_endproc
 )");

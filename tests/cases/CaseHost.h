@@ -112,16 +112,17 @@ struct TExportCall {
     static const TCaseCallback kNone;
     return Callback != nullptr ? *Callback : kNone;
   }
-  // Hands every argument in order to the driver's way of passing its kind.
-  template <class TPointer, class TInt, class TWeight, class TCallback>
-  void LayOut(TPointer&& Pointer, TInt&& Int, TWeight&& Weight, TCallback&& Callback) const {
+  // Hands every argument in order to the driver's argument list (its Ptr
+  // and Int) or to its way of passing a weight and the callback.
+  template <class TArgList, class TWeight, class TCallback>
+  void LayOut(TArgList& List, TWeight&& Weight, TCallback&& Callback) const {
     for (const TExportArg& Arg : Args) {
       switch (Arg.Kind) {
         case TExportArg::TKind::Pointer:
-          Pointer(Arg.Pointer);
+          List.Ptr(Arg.Pointer);
           break;
         case TExportArg::TKind::Int:
-          Int(Arg.Int);
+          List.Int(Arg.Int);
           break;
         case TExportArg::TKind::Weight:
           Weight(Arg.Weight);

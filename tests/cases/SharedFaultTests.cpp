@@ -30,14 +30,12 @@ struct TFaultKind {
   std::vector<uintptr_t> Parameters;
 
   TCaseRaise At(std::size_t Number) const {
-    TCaseRaise Raise;
-    Raise.At = Number;
-    Raise.WriteFault = WriteFault;
-    Raise.Code = Code;
-    Raise.Flags = Flags;
-    Raise.Parameters = Parameters;
-    Raise.FaultAddress = kFaultAddress;
-    return Raise;
+    return {.At = Number,
+            .WriteFault = WriteFault,
+            .Code = Code,
+            .Flags = Flags,
+            .Parameters = Parameters,
+            .FaultAddress = kFaultAddress};
   }
   static constexpr uintptr_t kFaultAddress = 0x30;
 };

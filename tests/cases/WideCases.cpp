@@ -22,24 +22,17 @@ const TWideText kEmoji = u"😀 smile.txt";
 const TWideText kFolder = u"{folder}";
 
 TCaseReport CheckReport(const TWideText& Name, int32_t Overall, long double Size, int32_t File) {
-  TCaseReport Report;
-  Report.Name = ToUtf8(Name);
-  Report.OverallProgress = Overall;
-  Report.FileSize = Size;
-  Report.FileProgress = File;
-  return Report;
+  return {.Name = ToUtf8(Name), .OverallProgress = Overall, .FileSize = Size, .FileProgress = File};
 }
 
 TCaseReport ListReport(const TWideText& Name, int32_t File, long double Size, int32_t Total,
                        int32_t Done, int32_t Status) {
-  TCaseReport Report;
-  Report.Name = ToUtf8(Name);
-  Report.FileProgress = File;
-  Report.FileSize = Size;
-  Report.TotalFiles = Total;
-  Report.FilesDone = Done;
-  Report.Status = Status;
-  return Report;
+  return {.Name = ToUtf8(Name),
+          .FileSize = Size,
+          .FileProgress = File,
+          .TotalFiles = Total,
+          .FilesDone = Done,
+          .Status = Status};
 }
 
 std::string Lower(std::string Text) {

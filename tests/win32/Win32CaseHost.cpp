@@ -88,10 +88,9 @@ class TWin32CaseHost : public TCaseHost {
     THostRecorder Recorder(Call.Shape, Call.Names);
     Answering(Recorder, Callback);
     TStackArgs Args;
-    Call.LayOut([&](const void* Pointer) { Args.Ptr(Pointer); },
-                [&](int32_t Value) { Args.Int(Value); },
-                [&](long double Weight) { Args.Extended(Weight); },
-                [&] { Args.Ptr(Callback.Present ? Recorder.Code() : nullptr).Ptr(&Recorder); });
+    Call.LayOut(
+        Args, [&](long double Weight) { Args.Extended(Weight); },
+        [&] { Args.Ptr(Callback.Present ? Recorder.Code() : nullptr).Ptr(&Recorder); });
     const void* Code = QuorvikExport(Call.Name);
     EXPECT_NE(Code, nullptr) << Call.Name << " is not exported";
     const int32_t Result = CallCaught(Code, Args, Callback, fRaised);

@@ -104,10 +104,9 @@ class TWin64CaseHost : public TCaseHost {
   int32_t Invoke(const TExportCall& Call, std::vector<TCaseReport>& Reports) override {
     TCaseCallbackModel Model(Call.Shape, Call.Names, Call.CallbackOrNone());
     TModelArgs Args;
-    Call.LayOut([&](const void* Pointer) { Args.Ptr(Pointer); },
-                [&](int32_t Value) { Args.Int(Value); },
-                [&](long double Weight) { Args.Double(static_cast<double>(Weight)); },
-                [&] { Args.Callback(Model.Pair()); });
+    Call.LayOut(
+        Args, [&](long double Weight) { Args.Double(static_cast<double>(Weight)); },
+        [&] { Args.Callback(Model.Pair()); });
     return Model.Finish(CallModel(Export(Call.Name), Args), Reports, fRaised);
   }
 

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "X64NonVolatile.h"
+
 // --- The checked call.
 
 // The shim's own view of a call, laid out for the assembly below.
@@ -60,7 +62,7 @@ EXCEPTION_DISPOSITION QuorvikModelHandler(EXCEPTION_RECORD* Record, void* Establ
 // control word (72, 76), the caller's XMM6 to XMM15 (80 to 239) and the
 // canary (240). Its handler stands for the host's try ... except around the
 // call: it takes any structured exception that leaves the export.
-asm(R"(
+asm(QUORVIK_X64_NONVOLATILE_MACROS R"(
   .text
   .p2align 4
   .globl QuorvikModelCall
@@ -68,44 +70,10 @@ asm(R"(
   .seh_proc QuorvikModelCall
   .seh_handler QuorvikModelHandler, @except
 QuorvikModelCall:
-  pushq %rbp
-  .seh_pushreg %rbp
-  pushq %rbx
-  .seh_pushreg %rbx
-  pushq %rsi
-  .seh_pushreg %rsi
-  pushq %rdi
-  .seh_pushreg %rdi
-  pushq %r12
-  .seh_pushreg %r12
-  pushq %r13
-  .seh_pushreg %r13
-  pushq %r14
-  .seh_pushreg %r14
-  pushq %r15
-  .seh_pushreg %r15
+  quorvik_push_nonvolatile
   subq $248, %rsp
   .seh_stackalloc 248
-  movaps %xmm6, 80(%rsp)
-  .seh_savexmm %xmm6, 80
-  movaps %xmm7, 96(%rsp)
-  .seh_savexmm %xmm7, 96
-  movaps %xmm8, 112(%rsp)
-  .seh_savexmm %xmm8, 112
-  movaps %xmm9, 128(%rsp)
-  .seh_savexmm %xmm9, 128
-  movaps %xmm10, 144(%rsp)
-  .seh_savexmm %xmm10, 144
-  movaps %xmm11, 160(%rsp)
-  .seh_savexmm %xmm11, 160
-  movaps %xmm12, 176(%rsp)
-  .seh_savexmm %xmm12, 176
-  movaps %xmm13, 192(%rsp)
-  .seh_savexmm %xmm13, 192
-  movaps %xmm14, 208(%rsp)
-  .seh_savexmm %xmm14, 208
-  movaps %xmm15, 224(%rsp)
-  .seh_savexmm %xmm15, 224
+  quorvik_save_xmm 80
   .seh_endprologue
   movq %r8, 64(%rsp)
   stmxcsr 72(%rsp)
@@ -196,25 +164,9 @@ QuorvikModelResume:
   fnclex
   fldcw 76(%rsp)
   ldmxcsr 72(%rsp)
-  movaps 80(%rsp), %xmm6
-  movaps 96(%rsp), %xmm7
-  movaps 112(%rsp), %xmm8
-  movaps 128(%rsp), %xmm9
-  movaps 144(%rsp), %xmm10
-  movaps 160(%rsp), %xmm11
-  movaps 176(%rsp), %xmm12
-  movaps 192(%rsp), %xmm13
-  movaps 208(%rsp), %xmm14
-  movaps 224(%rsp), %xmm15
+  quorvik_load_xmm 80
   addq $248, %rsp
-  popq %r15
-  popq %r14
-  popq %r13
-  popq %r12
-  popq %rdi
-  popq %rsi
-  popq %rbx
-  popq %rbp
+  quorvik_pop_nonvolatile
   ret
   .seh_endproc
 )");
