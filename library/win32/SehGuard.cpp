@@ -158,14 +158,14 @@ void QuorvikGuardCapture(const EXCEPTION_RECORD* Record, TGuardFrame* Frame);
 }
 
 // QuorvikGuardedCall(Fn, Arg, Out) saves every callee-saved register (the
-// table of X64NonVolatile.h), the
-// x87 control word and MXCSR, calls Fn(Arg) and answers 1 after a normal
-// return. After an exception the handler has unwound every frame inside Fn
-// (the host's termination handlers have run) and resumed at
-// QuorvikGuardResume with RSP at the frame; the guard puts back MXCSR, an
-// empty x87 unit under its control word and a clear direction flag, and
-// answers 0. Both ways out restore the callee-saved registers from its own
-// frame, whatever the unwinding made of them.
+// table of X64NonVolatile.h), the x87 control word and MXCSR, calls
+// Fn(Arg) and answers 1 after a normal return. After an exception the
+// handler has unwound every frame inside Fn (the host's termination
+// handlers have run) and resumed at QuorvikGuardResume with RSP at the
+// frame; the guard puts back MXCSR, an empty x87 unit under its control
+// word and a clear direction flag, and answers 0. Both ways out restore
+// the callee-saved registers from its own frame, whatever the unwinding
+// made of them.
 asm(QUORVIK_X64_NONVOLATILE_MACROS R"(
   .text
   .p2align 4
