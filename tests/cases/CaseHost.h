@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "CallbackShapes.h"
+#include "Exports.h"
 
 // One callback report, as the script sees it: the arguments of its
 // callback (CallbackShapes.h); those the callback does not take stay 0.
@@ -68,8 +69,8 @@ struct TCaseRaised {
 // name, its arguments in order (TArgs: a text or other pointer, an integer,
 // the weight as long double, and TCaseCallback where the callback goes) and
 // the kind of its callback. Each driver builds the call from it in its own
-// convention, so a new export needs its description here and nothing in
-// the drivers.
+// convention, so a new export needs its description here (checked against
+// its declaration below) and nothing in the drivers.
 template <typename... TArgs>
 struct TCaseExport {
   const char* Name;
@@ -89,6 +90,41 @@ inline constexpr TCaseExport<const char16_t*, const char16_t*, long double, TCas
 inline constexpr TCaseExport<const char16_t*, const char16_t*, TCaseCallback, uint32_t>
     kCheckHashesFromFileWExport{"CheckHashesFromFileW", TCallbackShape::List,
                                 TNameForm::HostString};
+
+// Each description agrees with the library's declaration in Exports.h: as
+// many arguments, each of the declared type, a weight where it declares
+// TWeightArg and the callback where it declares TCallbackPair.
+template <class TDeclared, class TDescribed>
+inline constexpr bool kDescribes = std::is_same_v<TDeclared, TDescribed> ||
+                                   (std::is_same_v<TDeclared, TWeightArg> &&
+                                    std::is_same_v<TDescribed, long double>) ||
+                                   (std::is_same_v<TDeclared, TCallbackPair> &&
+                                    std::is_same_v<TDescribed, TCaseCallback>);
+
+template <class TDeclared>
+struct TDeclaredArgs;
+template <class TResult, class... TArgs>
+struct TDeclaredArgs<TResult (*)(TArgs...)> {
+  template <class... TDescribed>
+  static constexpr bool Agree(const TCaseExport<TDescribed...>&) {
+    if constexpr (sizeof...(TArgs) == sizeof...(TDescribed)) {
+      return (kDescribes<TArgs, TDescribed> && ...);
+    } else {
+      return false;
+    }
+  }
+};
+#if defined(__i386__)
+template <class TResult, class... TArgs>
+struct TDeclaredArgs<TResult(__stdcall*)(TArgs...)> : TDeclaredArgs<TResult (*)(TArgs...)> {};
+#endif
+
+static_assert(TDeclaredArgs<decltype(&::GetFileHash)>::Agree(kGetFileHashExport));
+static_assert(TDeclaredArgs<decltype(&::CheckFileHash)>::Agree(kCheckFileHashExport));
+static_assert(TDeclaredArgs<decltype(&::CheckHashesFromFile)>::Agree(kCheckHashesFromFileExport));
+static_assert(TDeclaredArgs<decltype(&::GetFileHashW)>::Agree(kGetFileHashWExport));
+static_assert(TDeclaredArgs<decltype(&::CheckFileHashW)>::Agree(kCheckFileHashWExport));
+static_assert(TDeclaredArgs<decltype(&::CheckHashesFromFileW)>::Agree(kCheckHashesFromFileWExport));
 
 // One argument of a call, as the driver passes it.
 struct TExportArg {
