@@ -49,6 +49,10 @@ void Sha512BlockAvx512(uint64_t State[8], const uint8_t Block[128]);
 // takes the blocks two at a time.
 void Sha512BlockBmi2(uint64_t State[8], const uint8_t Block[128]);
 void Sha512BlocksBmi2(uint64_t State[8], uint8_t Buffer[128], const uint8_t* Input, uint32_t Count);
+// The same with the schedule on AVX-512 rotations.
+void Sha512BlockAvx512Bmi2(uint64_t State[8], const uint8_t Block[128]);
+void Sha512BlocksAvx512Bmi2(uint64_t State[8], uint8_t Buffer[128], const uint8_t* Input,
+                            uint32_t Count);
 
 // For a vector-heavy helper of a block function that stays a call of its
 // own. In the Windows x64 convention XMM6 to XMM15 belong to the caller, and
@@ -92,3 +96,24 @@ static inline void ClearVectorRegisters() {
           : "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
 #endif
 }
+
+// Zeroes XMM16-31, which only AVX-512 code reaches (and only 64-bit code
+// has): for the block functions built with AVX-512, after VZEROALL has
+// cleared the rest.
+#if defined(__AVX512F__)
+static inline void ClearExtendedVectorRegisters() {
+#if defined(__x86_64__)
+  asm volatile(
+      "vpxord %%xmm16, %%xmm16, %%xmm16\n\tvpxord %%xmm17, %%xmm17, %%xmm17\n\t"
+      "vpxord %%xmm18, %%xmm18, %%xmm18\n\tvpxord %%xmm19, %%xmm19, %%xmm19\n\t"
+      "vpxord %%xmm20, %%xmm20, %%xmm20\n\tvpxord %%xmm21, %%xmm21, %%xmm21\n\t"
+      "vpxord %%xmm22, %%xmm22, %%xmm22\n\tvpxord %%xmm23, %%xmm23, %%xmm23\n\t"
+      "vpxord %%xmm24, %%xmm24, %%xmm24\n\tvpxord %%xmm25, %%xmm25, %%xmm25\n\t"
+      "vpxord %%xmm26, %%xmm26, %%xmm26\n\tvpxord %%xmm27, %%xmm27, %%xmm27\n\t"
+      "vpxord %%xmm28, %%xmm28, %%xmm28\n\tvpxord %%xmm29, %%xmm29, %%xmm29\n\t"
+      "vpxord %%xmm30, %%xmm30, %%xmm30\n\tvpxord %%xmm31, %%xmm31, %%xmm31" ::
+          : "xmm16", "xmm17", "xmm18", "xmm19", "xmm20", "xmm21", "xmm22", "xmm23", "xmm24",
+            "xmm25", "xmm26", "xmm27", "xmm28", "xmm29", "xmm30", "xmm31");
+#endif
+}
+#endif

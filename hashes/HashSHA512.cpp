@@ -188,6 +188,7 @@ using BlockDispatch::ThroughBuffer;
 // portable rounds there, are not built.
 const TBlockPathEntry<TSha512Block, TSha512Blocks> Sha512Paths[] = {
 #if defined(__x86_64__)
+    {"avx512-bmi2", Sha512BlockAvx512Bmi2, Sha512BlocksAvx512Bmi2, AVX | AVX2 | AVX512VL | BMI2},
     {"avx2-bmi2", Sha512BlockBmi2, Sha512BlocksBmi2, AVX | AVX2 | BMI2},
 #else
     {"avx512", Sha512BlockAvx512, ThroughBuffer<Sha512BlockAvx512, 128, uint64_t>,
