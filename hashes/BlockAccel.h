@@ -41,6 +41,9 @@ void Sha256BlocksAvxBmi2(uint32_t State[8], uint8_t Buffer[64], const uint8_t* I
 void Sha256BlockAvx2Bmi2(uint32_t State[8], const uint8_t Block[64]);
 void Sha256BlocksAvx2Bmi2(uint32_t State[8], uint8_t Buffer[64], const uint8_t* Input,
                           uint32_t Count);
+void Sha256BlockAvx512Bmi2(uint32_t State[8], const uint8_t Block[64]);
+void Sha256BlocksAvx512Bmi2(uint32_t State[8], uint8_t Buffer[64], const uint8_t* Input,
+                            uint32_t Count);
 // SHA-512 in 32-bit code, on 64-bit vector lanes (HashSHA512Vector.inc).
 void Sha512BlockSsse3(uint64_t State[8], const uint8_t Block[128]);
 void Sha512BlockAvx2(uint64_t State[8], const uint8_t Block[128]);

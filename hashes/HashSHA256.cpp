@@ -126,6 +126,7 @@ using BlockDispatch::ThroughBuffer;
 const TBlockPathEntry<TSha256Block, TSha256Blocks> Sha256Paths[] = {
     {"shani", Sha256BlockShani, Sha256BlocksShani, SHA | SSSE3 | SSE41},
 #if defined(__x86_64__)
+    {"avx512-bmi2", Sha256BlockAvx512Bmi2, Sha256BlocksAvx512Bmi2, AVX | AVX2 | AVX512VL | BMI2},
     {"avx2-bmi2", Sha256BlockAvx2Bmi2, Sha256BlocksAvx2Bmi2, AVX | AVX2 | BMI2},
 #else
     {"avx-bmi2", Sha256BlockAvxBmi2, Sha256BlocksAvxBmi2, AVX | BMI2},

@@ -18,56 +18,11 @@ inline void ClearRegisters() { _mm256_zeroall(); }
 
 #include "HashSHA256Vector.inc"
 
-namespace {
-
-// Words t .. t + 3 of the first block at Wk[2t .. 2t + 3], of the second at
-// Wk[2t + 4 .. 2t + 7].
-constexpr int PairWkWords = 2 * WkWords;
-
-// One block (Second null, the high lanes zero) or two, each through Buffer
-// when there is one.
-QUORVIK_EVERY_VECTOR_REGISTER inline void CompressPair(uint32_t State[8], uint8_t* Buffer,
-                                                       const uint8_t* First, const uint8_t* Second,
-                                                       uint32_t* Wk) {
-  __m128i Low[4], High[4];
-  const uint8_t* Block = PassThroughBuffer(Buffer, First);
-  for (int i = 0; i < 4; ++i) Low[i] = LoadWords(Block, i);
-  if (Second != nullptr) {
-    Block = PassThroughBuffer(Buffer, Second);
-    for (int i = 0; i < 4; ++i) High[i] = LoadWords(Block, i);
-  } else {
-    for (__m128i& Words : High) Words = _mm_setzero_si128();
-  }
-  __m256i X[4];
-  for (int i = 0; i < 4; ++i) {
-    X[i] = _mm256_inserti128_si256(_mm256_castsi128_si256(Low[i]), High[i], 1);
-    StoreGroup(Wk + 8 * i, Add(X[i], RoundConstants2(i)));
-  }
-  Rounds<8>(State, Wk, [&](int Group) {
-    if (Group >= 16) return;
-    __m256i& New = X[Group % 4];
-    New = NextGroup(New, X[(Group + 1) % 4], X[(Group + 2) % 4], X[(Group + 3) % 4]);
-    StoreGroup(Wk + 8 * Group, Add(New, RoundConstants2(Group)));
-  });
-  if (Second != nullptr) Rounds<8>(State, Wk + 4, [](int) {});
-}
-
-}  // namespace
-
 void Sha256BlockAvx2Bmi2(uint32_t State[8], const uint8_t Block[64]) {
-  alignas(32) uint32_t Wk[PairWkWords];
-  CompressPair(State, nullptr, Block, nullptr, Wk);
-  WipeWk(Wk, PairWkWords);
-  // VZEROALL clears the whole of every YMM register the words passed
-  // through.
-  ClearRegisters();
+  CompressPairOne(State, Block);
 }
 
 void Sha256BlocksAvx2Bmi2(uint32_t State[8], uint8_t Buffer[64], const uint8_t* Input,
                           uint32_t Count) {
-  alignas(32) uint32_t Wk[PairWkWords];
-  for (; Count >= 2; Count -= 2, Input += 128) CompressPair(State, Buffer, Input, Input + 64, Wk);
-  if (Count == 1) CompressPair(State, Buffer, Input, nullptr, Wk);
-  WipeWk(Wk, PairWkWords);
-  ClearRegisters();
+  CompressPairRun(State, Buffer, Input, Count);
 }

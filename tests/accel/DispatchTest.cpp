@@ -103,8 +103,10 @@ const TFallBack FallBacks[] = {
 #if defined(__x86_64__)
     {SHA, THashAlgo::SHA1, "avx2-bmi2"},
     {SHA | AVX2, THashAlgo::SHA1, "avx-bmi2"},
-    {SHA, THashAlgo::SHA256, "avx2-bmi2"},
-    {SSE41, THashAlgo::SHA256, "avx2-bmi2"},
+    {SHA, THashAlgo::SHA256, "avx512-bmi2"},
+    {SHA | AVX512VL, THashAlgo::SHA256, "avx2-bmi2"},
+    {SSE41 | AVX512VL, THashAlgo::SHA256, "avx2-bmi2"},
+    {SSSE3, THashAlgo::SHA512, "avx512-bmi2"},
     {SHA | AVX2, THashAlgo::SHA256, "ssse3"},
     {BMI2, THashAlgo::SHA512, "portable"},
     {AVX2, THashAlgo::SHA512, "portable"},
