@@ -18,6 +18,8 @@ inline constexpr int32_t kBatchStopped = kResultCancelled;  // the callback answ
 inline constexpr int32_t kBatchListUnreadable = -5;         // cannot be opened or read, or damaged
 inline constexpr int32_t kBatchNoEntries = -6;              // comments only, or no list type
 inline constexpr int32_t kBatchLogNotWritten = -7;  // every report made, the earlier log kept
+// CheckHashesFromFileExW only: Threads is negative; nothing was read.
+inline constexpr int32_t kBatchBadThreads = -8;
 
 // Every list progress report made while a file is being checked, the
 // missing-file report included.

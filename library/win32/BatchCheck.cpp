@@ -69,18 +69,30 @@ class TListChunkStep final : public TChunkStep {
   uint64_t fCount = 0;
 };
 
+// Each pass run here and now, all through the batch's one working buffer.
+class TPassHere final : public TPassSource {
+ public:
+  TPassResult Pass(int32_t, const std::u16string& OpenPath, int HashType,
+                   TChunkStep& Step) override {
+    return RunFileDigestPass(OpenPath, HashType, &Step, &fBuffer);
+  }
+
+ private:
+  TReadBuffer fBuffer;
+};
+
 // The per-file check: kResultOk, kResultCancelled, kResultMismatch,
 // kResultMissing or kResultCannotOpen. An entry that is not to be looked for
 // is missing without an open.
 int32_t CheckListedFile(const TBatchEntry& Entry, bool LookFor, const std::u16string& OpenPath,
                         const void* Name, int HashType, int32_t Index, TListReporter& Reporter,
-                        TBatchFigures& Figures, TBatchFlavour& Flavour, TReadBuffer& Buffer) {
+                        TBatchFigures& Figures, TBatchFlavour& Flavour, TPassSource& Source) {
   Figures.FileProgress = 0;
   Figures.FileSize = 0;
   TPassResult Pass{TPassOutcome::Missing, {}};
   if (LookFor) {
     TListChunkStep Step(Reporter, Figures, Name, Index);
-    Pass = RunFileDigestPass(OpenPath, HashType, &Step, &Buffer);
+    Pass = Source.Pass(Index, OpenPath, HashType, Step);
   }
   if (Pass.Outcome == TPassOutcome::Missing) {
     // The missing-file report's answer decides between missing and a stop.
@@ -95,9 +107,17 @@ int32_t CheckListedFile(const TBatchEntry& Entry, bool LookFor, const std::u16st
 
 }  // namespace
 
+bool LooksFor(const TBatchEntry& Entry, std::u16string_view BaseFolder,
+              std::u16string_view FullPath) {
+  // An entry that turns the path into another kind (after an empty base
+  // folder, "\?\D:\x" becomes "\\?\D:\x") names nothing below the base
+  // folder.
+  return Entry.Recognised && JoinKeepsBaseForm(BaseFolder, FullPath);
+}
+
 TBatchResult RunBatch(const std::vector<TBatchEntry>& Entries, int HashType,
                       std::u16string_view BaseFolder, const TCallbackPair& Callback, bool WriteLog,
-                      TBatchFlavour& Flavour) {
+                      TBatchFlavour& Flavour, TPassSource* Source) {
   TFpuScope Fpu;
   std::optional<TLogLines> Log;
   if (WriteLog) {
@@ -106,8 +126,8 @@ TBatchResult RunBatch(const std::vector<TBatchEntry>& Entries, int HashType,
   const int32_t TotalFiles = static_cast<int32_t>(Entries.size());
   TListReporter Reporter(Callback, Fpu, TotalFiles);
   TBatchFigures Figures;
-  // One working buffer for every file of the batch.
-  TReadBuffer Buffer;
+  std::optional<TPassHere> Here;
+  if (Source == nullptr) Source = &Here.emplace();
   TBatchResult Result;
 
   int32_t FilesProcessed = 0;
@@ -116,13 +136,12 @@ TBatchResult RunBatch(const std::vector<TBatchEntry>& Entries, int HashType,
     const std::u16string FullPath = EntryFullPath(BaseFolder, Entry.FilePath);
     const std::u16string OpenPath = Flavour.OpenPath(FullPath);
     const void* Name = Flavour.Name(Entry, OpenPath);
-    // An entry that turns the path into another kind (after an empty base
-    // folder, "\?\D:\x" becomes "\\?\D:\x") names nothing below the base
-    // folder.
-    const bool LookFor = Entry.Recognised && JoinKeepsBaseForm(BaseFolder, FullPath);
+    const bool LookFor = LooksFor(Entry, BaseFolder, FullPath);
     const int32_t Status = CheckListedFile(Entry, LookFor, OpenPath, Name, HashType, Index,
-                                           Reporter, Figures, Flavour, Buffer);
+                                           Reporter, Figures, Flavour, *Source);
     if (Status == kResultCancelled) {
+      // Work ahead ends before the host hears of the stop.
+      Source->Stop();
       Reporter.Report(Name, Figures.FileProgress, Figures.FileSize, Index, Status);
       Result.Stopped = true;
       if (!Log) {

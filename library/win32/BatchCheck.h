@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "FileDigestPass.h"
 #include "HostCallback.h"
 #include "LogLines.h"
 
@@ -25,7 +26,8 @@ struct TBatchEntry {
 class TBatchFlavour {
  public:
   // The path the digest pass opens for an entry whose full path, as the log
-  // shows it, is FullPath.
+  // shows it, is FullPath. Workers that read ahead call it on their own
+  // threads, so it keeps no state.
   virtual std::u16string OpenPath(const std::u16string& FullPath) = 0;
   // The expected digest text as it is compared.
   virtual std::u16string Expected(const TBatchEntry& Entry) = 0;
@@ -39,6 +41,28 @@ class TBatchFlavour {
   ~TBatchFlavour() = default;
 };
 
+// Whether the batch looks for Entry's file at FullPath (its full path below
+// BaseFolder) at all; an entry it does not look for is missing unopened.
+bool LooksFor(const TBatchEntry& Entry, std::u16string_view BaseFolder,
+              std::u16string_view FullPath);
+
+// Where the batch gets the digest pass of each file that it looks at: Pass
+// runs it, or takes it from a worker that read ahead (ReadAhead.h), and
+// either way hands Step every event of the pass in order, on the caller's
+// thread, before it answers. Index is the entry's place in the list, and
+// the batch asks for rising indices only; OpenPath is what the flavour gave
+// for the entry.
+class TPassSource {
+ public:
+  virtual TPassResult Pass(int32_t Index, const std::u16string& OpenPath, int HashType,
+                           TChunkStep& Step) = 0;
+  // The batch stops: no further pass will be asked for.
+  virtual void Stop() {}
+
+ protected:
+  ~TPassSource() = default;
+};
+
 struct TBatchResult {
   bool Stopped = false;   // the callback answered stop to a progress or a missing-file report
   int32_t NotIntact = 0;  // entries that ended with -2, -3 or -5
@@ -46,7 +70,8 @@ struct TBatchResult {
 
 // Runs the batch over Entries (of a list of HashType, 1, 2, 4 or 8; any
 // value when there are no entries). With WriteLog the log is started before
-// the first entry and saved at the end, also after a stop.
+// the first entry and saved at the end, also after a stop. Without a Source
+// every pass runs here, one after another, through one working buffer.
 TBatchResult RunBatch(const std::vector<TBatchEntry>& Entries, int HashType,
                       std::u16string_view BaseFolder, const TCallbackPair& Callback, bool WriteLog,
-                      TBatchFlavour& Flavour);
+                      TBatchFlavour& Flavour, TPassSource* Source = nullptr);

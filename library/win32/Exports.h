@@ -69,6 +69,15 @@ QUORVIK_EXPORT int32_t __stdcall CheckHashesFromFileW(const char16_t* ListFileNa
                                                       const char16_t* BaseFolder,
                                                       TCallbackPair Callback, uint32_t WriteLog);
 
+// CheckHashesFromFileW's reports, log and result, with the files read and
+// hashed ahead by worker threads: Threads 1 none (one file after another),
+// 0 one per logical processor (at most 16), N >= 2 N of them (at most 64),
+// never more than the list has files; a negative Threads gives -8.
+QUORVIK_EXPORT int32_t __stdcall CheckHashesFromFileExW(const char16_t* ListFileName,
+                                                        const char16_t* BaseFolder,
+                                                        TCallbackPair Callback, uint32_t WriteLog,
+                                                        int32_t Threads);
+
 // No result: the host learns the outcomes from the callback and the log.
 // Only the lowest byte of WriteLog is the flag.
 QUORVIK_EXPORT void __stdcall CheckHashesFromFile(const char* ListFileName, const char* BaseFolder,

@@ -20,6 +20,7 @@ expected_exports=(
   GetFileHashW
   CheckFileHashW
   CheckHashesFromFileW
+  CheckHashesFromFileExW
 )
 
 exports=$(awk '/\[Ordinal\/Name Pointer\] Table/{on=1; next} on && /^[ \t]*\[/{print $NF; next} on{on=0}' <<<"$dump")

@@ -1,0 +1,291 @@
+#include "ReadAhead.h"
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+#include "HashTypes.h"
+#include "PathNames.h"
+#include "WorkerCount.h"
+
+namespace {
+
+// The block functions of a hash type choose their path on their first
+// block and keep it in a pointer: chosen here, on the caller's thread,
+// before any worker hashes, no two threads ever write the pointers.
+void ChooseBlockPaths(int HashType) {
+  const THashType* Type = FindHashType(HashType);
+  if (Type == nullptr) return;
+  const std::unique_ptr<THashComponent> Hash = Type->Class->Create();
+  const uint8_t Blocks[256] = {};
+  Hash->Init();
+  Hash->Update(Blocks, sizeof Blocks);
+  uint8_t Digest[kLargestDigestBytes];
+  Hash->Final(Digest);
+}
+
+// A worker's stack holds the digest pass and its component; the read buffer
+// is on the heap. Only reserved: what a worker never touches is never
+// committed.
+constexpr SIZE_T kWorkerStackReserve = 256 * 1024;
+
+}  // namespace
+
+uint32_t LogicalProcessors() {
+  DWORD_PTR Process = 0, System = 0;
+  if (GetProcessAffinityMask(GetCurrentProcess(), &Process, &System) && Process != 0) {
+    uint32_t Count = 0;
+    for (; Process != 0; Process &= Process - 1) ++Count;
+    return Count;
+  }
+  SYSTEM_INFO Info;
+  GetSystemInfo(&Info);
+  return Info.dwNumberOfProcessors;
+}
+
+HANDLE StartWorkerThread(LPTHREAD_START_ROUTINE Routine, void* Arg) {
+  return CreateThread(nullptr, kWorkerStackReserve, Routine, Arg,
+                      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+}
+
+// A worker's chunk step: records each event of the pass in the slot of its
+// entry, and answers stop once the batch has stopped.
+class TReadAhead::TRecordingStep final : public TChunkStep {
+ public:
+  TRecordingStep(TReadAhead& Pool, int32_t Index) : fPool(Pool), fIndex(Index) {}
+
+  void FileOpened() override {
+    TLockHold Hold(fPool.fLock);
+    TSlot& Slot = fPool.SlotOf(fIndex);
+    Slot.Opened = true;
+    fPool.Changed(fIndex);
+  }
+  void Start(uint64_t FileSize) override {
+    TLockHold Hold(fPool.fLock);
+    TSlot& Slot = fPool.SlotOf(fIndex);
+    Slot.Started = true;
+    Slot.StartSize = FileSize;
+    fPool.Changed(fIndex);
+  }
+  bool Step(uint32_t BytesRead, uint64_t FileSize) override {
+    if (fPool.fStop.load(std::memory_order_relaxed)) return false;
+    TLockHold Hold(fPool.fLock);
+    TSlot& Slot = fPool.SlotOf(fIndex);
+    if (!Slot.Runs.empty() && Slot.Runs.back().BytesRead == BytesRead &&
+        Slot.Runs.back().FileSize == FileSize) {
+      ++Slot.Runs.back().Count;
+    } else {
+      Slot.Runs.push_back({BytesRead, FileSize, 1});
+    }
+    ++Slot.Steps;
+    fPool.Changed(fIndex);
+    return true;
+  }
+
+ private:
+  TReadAhead& fPool;
+  int32_t fIndex;
+};
+
+TReadAhead::TReadAhead(const std::vector<TBatchEntry>& Entries, std::u16string_view BaseFolder,
+                       int HashType, TOpenPathOf OpenPathOf, int32_t Workers,
+                       TThreadStarter Starter)
+    : fEntries(Entries),
+      fBaseFolder(BaseFolder),
+      fHashType(HashType),
+      fOpenPathOf(OpenPathOf),
+      fTotal(static_cast<int32_t>(Entries.size())),
+      fSlots(static_cast<std::size_t>(WindowFor(std::max(Workers, 1)))) {
+  if (!fWorkerWake.Valid() || !fCallerWake.Valid()) return;
+  ChooseBlockPaths(HashType);
+  fThreads.reserve(static_cast<std::size_t>(std::max(Workers, 0)));
+  for (int32_t I = 0; I < Workers; ++I) {
+    {
+      TLockHold Hold(fLock);
+      ++fLive;
+    }
+    const HANDLE Thread = Starter(WorkerMain, this);
+    if (Thread == nullptr) {
+      // Fewer workers, down to none: the batch goes on with those it has.
+      TLockHold Hold(fLock);
+      --fLive;
+      break;
+    }
+    fThreads.push_back(Thread);
+  }
+}
+
+TReadAhead::~TReadAhead() {
+  Stop();
+  for (const HANDLE Thread : fThreads) {
+    WaitForSingleObject(Thread, INFINITE);
+    CloseHandle(Thread);
+  }
+}
+
+void TReadAhead::Stop() {
+  TLockHold Hold(fLock);
+  fStop.store(true, std::memory_order_relaxed);
+  fWorkerWake.Wake(fWorkersWaiting);
+  fWorkersWaiting = 0;
+}
+
+DWORD WINAPI TReadAhead::WorkerMain(void* Arg) {
+  static_cast<TReadAhead*>(Arg)->Work();
+  return 0;
+}
+
+void TReadAhead::Work() noexcept {
+  try {
+    TReadBuffer Buffer;
+    for (int32_t Index; (Index = Claim()) >= 0;) Run(Index, Buffer);
+  } catch (...) {
+    // Only the buffer can fail here (each pass keeps its own failure): this
+    // worker ends, the others and, at last, the caller take its files.
+  }
+  TLockHold Hold(fLock);
+  --fLive;
+  Changed(-1);
+}
+
+int32_t TReadAhead::Claim() {
+  TLockHold Hold(fLock);
+  for (;;) {
+    // An entry that is not recognised is reported missing unlooked at: no
+    // worker takes it.
+    while (fNext < fTotal && !fEntries[static_cast<std::size_t>(fNext)].Recognised) ++fNext;
+    if (fStop.load(std::memory_order_relaxed) || fNext >= fTotal) return -1;
+    if (fNext < fHead + static_cast<int32_t>(fSlots.size())) {
+      const int32_t Index = fNext++;
+      TSlot& Slot = SlotOf(Index);
+      Slot.Index = Index;
+      Slot.Opened = Slot.Started = Slot.Done = false;
+      Slot.StartSize = Slot.Steps = 0;
+      Slot.Runs.clear();
+      Slot.Result = {TPassOutcome::Missing, {}};
+      Slot.Failure = nullptr;
+      return Index;
+    }
+    ++fWorkersWaiting;
+    fLock.Leave();
+    fWorkerWake.Wait();
+    fLock.Enter();
+  }
+}
+
+void TReadAhead::Run(int32_t Index, TReadBuffer& Buffer) {
+  const TBatchEntry& Entry = fEntries[static_cast<std::size_t>(Index)];
+  TPassResult Result{TPassOutcome::Missing, {}};
+  std::exception_ptr Failure;
+  try {
+    const std::u16string FullPath = EntryFullPath(fBaseFolder, Entry.FilePath);
+    // What the batch does not look for, no worker opens; the caller does not
+    // wait for it either, and its slot may be claimed again before this
+    // worker is back (below).
+    if (LooksFor(Entry, fBaseFolder, FullPath)) {
+      TRecordingStep Step(*this, Index);
+      Result = RunFileDigestPass(fOpenPathOf(FullPath), fHashType, &Step, &Buffer);
+    }
+  } catch (...) {
+    Failure = std::current_exception();
+  }
+  TLockHold Hold(fLock);
+  TSlot& Slot = SlotOf(Index);
+  if (Slot.Index != Index) return;
+  Slot.Result = std::move(Result);
+  Slot.Failure = std::move(Failure);
+  Slot.Done = true;
+  Changed(Index);
+}
+
+void TReadAhead::Changed(int32_t Index) {
+  // Index -1: a worker ended, and the caller may have to take its file.
+  if (fCallerWaiting && (Index < 0 || Index == fCallerWaitsFor)) {
+    fCallerWaiting = false;
+    fCallerWake.Wake(1);
+  }
+}
+
+bool TReadAhead::HasNews(const TSlot& Slot, int32_t Index, const TReplayed& Replayed) const {
+  return Slot.Index == Index && (Slot.Done || (Slot.Opened && !Replayed.Opened) ||
+                                 (Slot.Started && !Replayed.Started) || Slot.Steps > Replayed.Steps);
+}
+
+void TReadAhead::Retire(int32_t Index) {
+  TLockHold Hold(fLock);
+  if (Index <= fHead) return;
+  const int32_t Freed = std::min(Index - fHead, fWorkersWaiting);
+  fHead = Index;
+  fWorkersWaiting -= Freed;
+  fWorkerWake.Wake(Freed);
+}
+
+TPassResult TReadAhead::Pass(int32_t Index, const std::u16string& OpenPath, int HashType,
+                             TChunkStep& Step) {
+  Retire(Index);
+  TSlot& Slot = SlotOf(Index);
+  TReplayed Replayed;
+  for (;;) {
+    bool Opened = false, Started = false, Done = false, RunHere = false;
+    uint64_t StartSize = 0;
+    TPassResult Result{TPassOutcome::Missing, {}};
+    std::exception_ptr Failure;
+    fReplay.clear();
+    {
+      TLockHold Hold(fLock);
+      while (!HasNews(Slot, Index, Replayed)) {
+        if (Slot.Index != Index && fLive == 0) {
+          // Nobody is left to claim it: the pass runs here, and so do those
+          // of the files after it.
+          fNext = std::max(fNext, Index + 1);
+          RunHere = true;
+          break;
+        }
+        fCallerWaiting = true;
+        fCallerWaitsFor = Index;
+        fLock.Leave();
+        fCallerWake.Wait();
+        fLock.Enter();
+      }
+      if (!RunHere) {
+        if (Slot.Opened && !Replayed.Opened) Opened = Replayed.Opened = true;
+        if (Slot.Started && !Replayed.Started) {
+          Started = Replayed.Started = true;
+          StartSize = Slot.StartSize;
+        }
+        // The runs past what was replayed; the last may still grow.
+        uint64_t Skip = Replayed.Steps;
+        for (TStepRun Run : Slot.Runs) {
+          const uint64_t Skipped = std::min(Skip, Run.Count);
+          Skip -= Skipped;
+          Run.Count -= Skipped;
+          if (Run.Count > 0) fReplay.push_back(Run);
+        }
+        Replayed.Steps = Slot.Steps;
+        Done = Slot.Done;
+        if (Done) {
+          Result = std::move(Slot.Result);
+          Failure = std::move(Slot.Failure);
+        }
+      }
+    }
+    if (RunHere) {
+      if (!fOwnBuffer) fOwnBuffer.emplace();
+      return RunFileDigestPass(OpenPath, HashType, &Step, &*fOwnBuffer);
+    }
+    if (Opened) Step.FileOpened();
+    if (Started) Step.Start(StartSize);
+    for (const TStepRun& Run : fReplay) {
+      for (uint64_t I = 0; I < Run.Count; ++I) {
+        if (!Step.Step(Run.BytesRead, Run.FileSize)) {
+          Stop();
+          return {TPassOutcome::Cancelled, {}};
+        }
+      }
+    }
+    if (Done) {
+      if (Failure) std::rethrow_exception(Failure);
+      return Result;
+    }
+  }
+}

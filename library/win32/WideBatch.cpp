@@ -1,0 +1,105 @@
+// The wide batch check shared by CheckHashesFromFileW and
+// CheckHashesFromFileExW: the list read and parsed, the batch run one file
+// after another or with workers reading ahead, and the result.
+#include "WideBatch.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "BatchCheck.h"
+#include "BoundaryText.h"
+#include "FailureCodes.h"
+#include "FullExtendedPath.h"
+#include "HostString.h"
+#include "ListReader.h"
+#include "LogFile.h"
+#include "ReadAhead.h"
+#include "ResultCodes.h"
+#include "WideList.h"
+#include "WorkerCount.h"
+
+namespace {
+
+// No text goes through the ANSI code page: the file system gets the
+// extended-length form of each path, the callback the entry's path as the
+// list gives it, the log is UTF-8.
+class TWideFlavour final : public TBatchFlavour {
+ public:
+  explicit TWideFlavour(std::u16string_view LongListPath) : fLongListPath(LongListPath) {}
+
+  std::u16string OpenPath(const std::u16string& FullPath) override { return OpenPathOf(FullPath); }
+  static std::u16string OpenPathOf(const std::u16string& FullPath) {
+    return FullExtendedPath(FullPath);
+  }
+  std::u16string Expected(const TBatchEntry& Entry) override { return Entry.FileHash; }
+  const void* Name(const TBatchEntry& Entry, const std::u16string&) override {
+    fName.emplace(Entry.FilePath);
+    return fName->Get();
+  }
+  void SaveLog(const TLogLines& Log) override {
+    ::SaveLog(Log, fLongListPath, TLogEncoding::Utf8WithMark);
+  }
+
+ private:
+  std::u16string fLongListPath;
+  std::optional<THostString> fName;
+};
+
+std::vector<TBatchEntry> BatchEntries(TWideList& List) {
+  std::vector<TBatchEntry> Entries;
+  Entries.reserve(List.Entries.size());
+  for (TWideListEntry& Entry : List.Entries) {
+    Entries.push_back({std::move(Entry.FilePath), std::move(Entry.FileHash), Entry.Recognised});
+  }
+  return Entries;
+}
+
+bool IsListFailure(uint32_t Code) { return Code == kFailureListUnreadable; }
+
+bool IsLogFailure(uint32_t Code) { return Code == kFailureLogCreate || Code == kFailureLogWrite; }
+
+}  // namespace
+
+int32_t CheckListW(const char16_t* ListFileName, const char16_t* BaseFolder,
+                   const TCallbackPair& Callback, bool WriteLog, int32_t Threads) {
+  const std::u16string ListPath = FromWideBoundary(ListFileName);
+  const std::u16string LongListPath = FullExtendedPath(ListPath);
+  std::vector<uint8_t> Bytes;
+  try {
+    Bytes = ReadListFile(LongListPath);
+  } catch (const ELibraryFailure& Failure) {
+    if (!IsListFailure(Failure.Code())) throw;
+    return kBatchListUnreadable;
+  }
+  const int HashType = SelectWideListType(ListPath);
+  TWideList List = ReadWideList(Bytes.data(), Bytes.size(), HashType);
+  if (List.Damaged) return kBatchListUnreadable;
+  std::vector<uint8_t>().swap(Bytes);
+  const std::vector<TBatchEntry> Entries = BatchEntries(List);
+
+  TWideFlavour Flavour(LongListPath);
+  const std::u16string Base = FromWideBoundary(BaseFolder);
+  const int32_t Workers = WorkerCount(Threads, LogicalProcessors(), Entries.size());
+  TBatchResult Result;
+  try {
+    if (Workers <= 1) {
+      Result = RunBatch(Entries, HashType, Base, Callback, WriteLog, Flavour);
+    } else {
+      // Ends after the batch, on every way out of it (a stop, a failure, an
+      // exception from the callback): every worker stopped and joined, its
+      // file closed, before anything leaves this block.
+      TReadAhead Ahead(Entries, Base, HashType, TWideFlavour::OpenPathOf, Workers);
+      Result = RunBatch(Entries, HashType, Base, Callback, WriteLog, Flavour,
+                        Ahead.Workers() > 0 ? &Ahead : nullptr);
+    }
+  } catch (const ELibraryFailure& Failure) {
+    if (!IsLogFailure(Failure.Code())) throw;
+    // Every report was made; the earlier log is as it was.
+    return kBatchLogNotWritten;
+  }
+  if (Result.Stopped) return kBatchStopped;
+  if (Entries.empty()) return kBatchNoEntries;
+  return Result.NotIntact;
+}
+
