@@ -238,7 +238,52 @@ void RunBatchCase(const TBatchCase& Case, TCaseHost& Host) {
   EXPECT_TRUE(Scene.ReleaseHeld()) << "the held file is left held by the DLL";
 }
 
-void RunWideCase(const TWideCase& Case, TCaseHost& Host) {
+TWideBatchRun RunWideBatch(TCaseHost& Host, const TWideText& List, const TWideText& Base,
+                           const TCaseCallback& Callback, uint32_t WriteLog,
+                           std::optional<int32_t> Threads) {
+  TWideBatchRun Run;
+  Run.Result = Threads ? Host.CheckHashesFromFileExW(List.c_str(), Base.c_str(), Callback,
+                                                     Run.Reports, WriteLog, *Threads)
+                       : Host.CheckHashesFromFileW(List.c_str(), Base.c_str(), Callback,
+                                                   Run.Reports, WriteLog);
+  const TWideText Log = List.substr(0, List.rfind(u'\\') + 1) + u"Hashes.log";
+  Run.LogWritten = FileThere(Log);
+  if (Run.LogWritten) {
+    Run.LogLines = WideLogLines(Log);
+    // A list named Hashes.log has become the log: it stays for the next run.
+    if (Log != List) DeleteFileW(AsWide(Log).c_str());
+  }
+  return Run;
+}
+
+void ExpectSameBatch(const TWideBatchRun& Got, const TWideBatchRun& Want) {
+  EXPECT_EQ(Got.Result, Want.Result);
+  ExpectReports(Got.Reports, Want.Reports);
+  EXPECT_EQ(Got.LogWritten, Want.LogWritten);
+  EXPECT_THAT(Got.LogLines, ::testing::ElementsAreArray(Want.LogLines));
+}
+
+void RunBatchCaseThreaded(const TBatchCase& Case, TCaseHost& Host, int32_t Threads) {
+  std::optional<TWideBatchRun> Want;
+  for (const std::optional<int32_t> Through : {std::optional<int32_t>(), std::optional(Threads)}) {
+    SCOPED_TRACE(Through ? "CheckHashesFromFileExW" : "CheckHashesFromFileW");
+    TScene Scene(Case.Label, Case.Scene, Case.Held, true);
+    const std::wstring List = Wide(Scene.Folder() + "\\" + Case.List);
+    const std::wstring Base = Wide(Expand(Case.Base, Scene.Folder()));
+    const TWideBatchRun Run =
+        RunWideBatch(Host, TWideText(List.begin(), List.end()), TWideText(Base.begin(), Base.end()),
+                     Bound(Case.Answer, Scene), Case.WriteLog, Through);
+    if (Want) {
+      ExpectSameBatch(Run, *Want);
+    } else {
+      Want = Run;
+    }
+    Scene.ExpectFilesReleased();
+    EXPECT_TRUE(Scene.ReleaseHeld()) << "the held file is left held by the DLL";
+  }
+}
+
+void RunWideCase(const TWideCase& Case, TCaseHost& Host, std::optional<int32_t> Threads) {
   StartSeriesAt(Host, 0);
   const TWideText Folder = WideScratchFolder("case-" + CaseName(Case.Label));
   const TWideText Deep =
@@ -284,8 +329,10 @@ void RunWideCase(const TWideCase& Case, TCaseHost& Host) {
                                      Reports, Call.HashType);
         break;
       case TWideExport::CheckHashesFromFileW:
-        Result = Host.CheckHashesFromFileW(File.c_str(), Path(Call.Base).c_str(), Callback, Reports,
-                                           Call.WriteLog);
+        Result = Threads ? Host.CheckHashesFromFileExW(File.c_str(), Path(Call.Base).c_str(),
+                                                       Callback, Reports, Call.WriteLog, *Threads)
+                         : Host.CheckHashesFromFileW(File.c_str(), Path(Call.Base).c_str(),
+                                                     Callback, Reports, Call.WriteLog);
         break;
       case TWideExport::CheckFileHash:
         // The 8-bit export takes the path in the ANSI code page: ASCII here.

@@ -90,6 +90,9 @@ inline constexpr TCaseExport<const char16_t*, const char16_t*, long double, TCas
 inline constexpr TCaseExport<const char16_t*, const char16_t*, TCaseCallback, uint32_t>
     kCheckHashesFromFileWExport{"CheckHashesFromFileW", TCallbackShape::List,
                                 TNameForm::HostString};
+inline constexpr TCaseExport<const char16_t*, const char16_t*, TCaseCallback, uint32_t, int32_t>
+    kCheckHashesFromFileExWExport{"CheckHashesFromFileExW", TCallbackShape::List,
+                                  TNameForm::HostString};
 
 // Each description agrees with the library's declaration in Exports.h: as
 // many arguments, each of the declared type, a weight where it declares
@@ -226,6 +229,12 @@ class TCaseHost {
                                const TCaseCallback& Callback, std::vector<TCaseReport>& Reports,
                                uint32_t WriteLog) {
     return Call(kCheckHashesFromFileWExport, Reports, ListFileName, BaseFolder, Callback, WriteLog);
+  }
+  int32_t CheckHashesFromFileExW(const char16_t* ListFileName, const char16_t* BaseFolder,
+                                 const TCaseCallback& Callback, std::vector<TCaseReport>& Reports,
+                                 uint32_t WriteLog, int32_t Threads) {
+    return Call(kCheckHashesFromFileExWExport, Reports, ListFileName, BaseFolder, Callback,
+                WriteLog, Threads);
   }
 
  private:
