@@ -225,9 +225,9 @@ TEST(ReadAhead, AnExceptionAtEveryKindOfReportLeavesNothingBehind) {
     EXPECT_FALSE(Got.LogWritten);
     EXPECT_EQ(ThreadCount(), ThreadsBefore) << "a worker outlived the call";
     Mixed.ExpectReleased();
-    if (!HandlesBefore) HandlesBefore = HandleCount();
+    if (!HandlesBefore) HandlesBefore = CountOpenHandles();
   }
-  EXPECT_LE(HandleCount(), *HandlesBefore);
+  EXPECT_LE(CountOpenHandles(), *HandlesBefore);
 }
 
 TEST(ReadAhead, ANegativeThreadsIsRefusedBeforeTheListIsRead) {
@@ -394,7 +394,7 @@ TEST(ReadAhead, ThreadsAndHandlesAfterAThousandCalls) {
   // settings) is in place before the count.
   ExpectSameBatch(Mixed.Run({}, 4), Want);
   const int ThreadsBefore = ThreadCount();
-  const DWORD HandlesBefore = HandleCount();
+  const DWORD HandlesBefore = CountOpenHandles();
   const TResourceSnapshot MemoryBefore = TakeResourceSnapshot();
   for (int Call = 0; Call < 1000; ++Call) {
     std::vector<TCaseReport> Reports;
@@ -405,7 +405,7 @@ TEST(ReadAhead, ThreadsAndHandlesAfterAThousandCalls) {
     ASSERT_EQ(Reports.size(), Want.Reports.size());
   }
   EXPECT_EQ(ThreadCount(), ThreadsBefore);
-  EXPECT_EQ(HandleCount(), HandlesBefore);
+  EXPECT_EQ(CountOpenHandles(), HandlesBefore);
   EXPECT_LT(TakeResourceSnapshot().PrivateBytes, MemoryBefore.PrivateBytes + 4 * 1024 * 1024);
   Mixed.ExpectReleased();
 }
