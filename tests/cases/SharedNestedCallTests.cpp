@@ -58,6 +58,8 @@ struct TInnerCalls {
     const TWideText List = Folder + u"\\inner.sha256";
     Took("CheckHashesFromFileW",
          Host.CheckHashesFromFileW(List.c_str(), Folder.c_str(), {}, Reports, 1));
+    Took("CheckHashesFromFileExW",
+         Host.CheckHashesFromFileExW(List.c_str(), Folder.c_str(), {}, Reports, 1, 2));
     Host.CheckHashesFromFile((Ansi + "\\inner.sha256").c_str(), Ansi.c_str(), {}, Reports, 1);
     Took("CheckHashesFromFile", 0);
     const TWideText B = Folder + u"\\b.txt";
@@ -104,15 +106,20 @@ TEST(SharedNestedCalls, LeaveTheOuterBatchAsItWouldBe) {
                 Sha + " *a.txt\r\n" + Sha + " *big.bin\r\n" + Sha + " *gone.txt\r\n");
   const TInnerCalls Inner(Sha);
   const std::vector<std::string> InnerAlone = TInnerCalls::Lines(Inner.Run());
-  // Each call's line and its reports: batches of two entries and of one,
+  // Each call's line and its reports: batches of two entries (twice, the
+  // second with workers) and of one,
   // a digest of one read, a check of one read, a digest without callback,
   // a check of one read.
-  ASSERT_EQ(InnerAlone.size(), 5u + 3 + 2 + 2 + 1 + 2) << ::testing::PrintToString(InnerAlone);
+  ASSERT_EQ(InnerAlone.size(), 5u + 5 + 3 + 2 + 2 + 1 + 2) << ::testing::PrintToString(InnerAlone);
   const std::string OuterList = Outer + "\\list.sha256";
   const TWideText OuterW = FromUtf8(Outer), OuterListW = FromUtf8(OuterList);
 
-  for (const bool Wide : {false, true}) {
-    SCOPED_TRACE(Wide ? "outer CheckHashesFromFileW" : "outer CheckHashesFromFile");
+  enum class TOuter { Ansi, Wide, Ahead };
+  for (const TOuter Form : {TOuter::Ansi, TOuter::Wide, TOuter::Ahead}) {
+    const bool Wide = Form != TOuter::Ansi;
+    SCOPED_TRACE(Form == TOuter::Ansi   ? "outer CheckHashesFromFile"
+                 : Form == TOuter::Wide ? "outer CheckHashesFromFileW"
+                                        : "outer CheckHashesFromFileExW with workers");
     auto RunOuter = [&](bool Nested) {
       TCaseCallback Callback;
       std::vector<std::vector<TInnerCalls::TCall>> Inside;
@@ -130,7 +137,10 @@ TEST(SharedNestedCalls, LeaveTheOuterBatchAsItWouldBe) {
       }
       std::vector<TCaseReport> Reports;
       int32_t Result = kResultOk;
-      if (Wide) {
+      if (Form == TOuter::Ahead) {
+        Result = Host.CheckHashesFromFileExW(OuterListW.c_str(), OuterW.c_str(), Callback, Reports,
+                                             1, 3);
+      } else if (Wide) {
         Result =
             Host.CheckHashesFromFileW(OuterListW.c_str(), OuterW.c_str(), Callback, Reports, 1);
       } else {

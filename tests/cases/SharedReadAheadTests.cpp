@@ -8,6 +8,7 @@
 
 // After the Windows header (CaseFiles.h brings it).
 #include "CaseChecks.h"
+#include "Exports.h"
 #include "ResourceProbe.h"
 #include "ResultCodes.h"
 // After windows.h.
@@ -407,6 +408,31 @@ TEST(ReadAhead, ThreadsAndHandlesAfterAThousandCalls) {
   EXPECT_EQ(ThreadCount(), ThreadsBefore);
   EXPECT_EQ(CountOpenHandles(), HandlesBefore);
   EXPECT_LT(TakeResourceSnapshot().PrivateBytes, MemoryBefore.PrivateBytes + 4 * 1024 * 1024);
+  Mixed.ExpectReleased();
+}
+
+// A setup may unload the DLL as soon as the call returns (UnloadDLL): no
+// thread of the DLL's may still run its code then. A copy of the DLL,
+// loaded and called without callback and unloaded at once, fifty times,
+// over a list whose files keep workers busy to the end.
+TEST(ReadAhead, UnloadedRightAfterTheCall) {
+  const TMixedList Mixed("readahead-unload");
+  const std::string Copy = ScratchFolder("readahead-unload-dll") + "\\QuorvikCopy.dll";
+  ASSERT_TRUE(CopyFileW(CaseHost().DllPath().c_str(), Wide(Copy).c_str(), FALSE));
+  const TWideText List = W(Mixed.List), Base = W(Mixed.Dir);
+  const int32_t Want = Mixed.Run({}, std::nullopt).Result;
+  const int ThreadsBefore = ThreadsOnceTraced();
+  for (int Round = 0; Round < 50; ++Round) {
+    const HMODULE Dll = LoadLibraryW(Wide(Copy).c_str());
+    ASSERT_NE(Dll, nullptr);
+    const auto Export = reinterpret_cast<decltype(&::CheckHashesFromFileExW)>(
+        reinterpret_cast<void*>(GetProcAddress(Dll, "CheckHashesFromFileExW")));
+    ASSERT_NE(Export, nullptr);
+    EXPECT_EQ(Export(List.c_str(), Base.c_str(), TCallbackPair{nullptr, nullptr}, 0, 4), Want);
+    ASSERT_TRUE(FreeLibrary(Dll));
+    EXPECT_EQ(GetModuleHandleW(Wide(Copy).c_str()), nullptr) << "the copy is still loaded";
+    EXPECT_EQ(ThreadCount(), ThreadsBefore) << "a thread outlived the call";
+  }
   Mixed.ExpectReleased();
 }
 
