@@ -44,8 +44,8 @@ uint32_t LogicalProcessors() {
 }
 
 HANDLE StartWorkerThread(LPTHREAD_START_ROUTINE Routine, void* Arg) {
-  return CreateThread(nullptr, kWorkerStackReserve, Routine, Arg,
-                      STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+  return CreateThread(nullptr, kWorkerStackReserve, Routine, Arg, STACK_SIZE_PARAM_IS_A_RESERVATION,
+                      nullptr);
 }
 
 // A worker's chunk step: records each event of the pass in the slot of its
@@ -207,8 +207,9 @@ void TReadAhead::Changed(int32_t Index) {
 }
 
 bool TReadAhead::HasNews(const TSlot& Slot, int32_t Index, const TReplayed& Replayed) const {
-  return Slot.Index == Index && (Slot.Done || (Slot.Opened && !Replayed.Opened) ||
-                                 (Slot.Started && !Replayed.Started) || Slot.Steps > Replayed.Steps);
+  return Slot.Index == Index &&
+         (Slot.Done || (Slot.Opened && !Replayed.Opened) || (Slot.Started && !Replayed.Started) ||
+          Slot.Steps > Replayed.Steps);
 }
 
 void TReadAhead::Retire(int32_t Index) {

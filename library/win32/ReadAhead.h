@@ -93,9 +93,7 @@ class TReadAhead final : public TPassSource {
   void Work() noexcept;
   int32_t Claim();
   void Run(int32_t Index, TReadBuffer& Buffer);
-  TSlot& SlotOf(int32_t Index) {
-    return fSlots[static_cast<std::size_t>(Index) % fSlots.size()];
-  }
+  TSlot& SlotOf(int32_t Index) { return fSlots[static_cast<std::size_t>(Index) % fSlots.size()]; }
   // Under fLock: the slot of Index changed, or a worker ended.
   void Changed(int32_t Index);
   bool HasNews(const TSlot& Slot, int32_t Index, const TReplayed& Replayed) const;
@@ -109,17 +107,17 @@ class TReadAhead final : public TPassSource {
   std::vector<TSlot> fSlots;  // the window: one per file that may be ahead
 
   TLock fLock;
-  TWakeUp fWorkerWake;    // a worker waits here for the window to move
-  TWakeUp fCallerWake;    // the caller waits here for its file's news
+  TWakeUp fWorkerWake;  // a worker waits here for the window to move
+  TWakeUp fCallerWake;  // the caller waits here for its file's news
   std::atomic<bool> fStop{false};
-  int32_t fNext = 0;      // the next entry a worker may claim
-  int32_t fHead = 0;      // the entry whose reports the caller makes
-  int32_t fLive = 0;      // workers that have not ended
+  int32_t fNext = 0;  // the next entry a worker may claim
+  int32_t fHead = 0;  // the entry whose reports the caller makes
+  int32_t fLive = 0;  // workers that have not ended
   int32_t fWorkersWaiting = 0;
   bool fCallerWaiting = false;
   int32_t fCallerWaitsFor = -1;
 
   std::vector<HANDLE> fThreads;
-  std::vector<TStepRun> fReplay;         // the caller's copy of a slot's new runs
+  std::vector<TStepRun> fReplay;          // the caller's copy of a slot's new runs
   std::optional<TReadBuffer> fOwnBuffer;  // for passes that run here
 };

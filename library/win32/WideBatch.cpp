@@ -102,4 +102,3 @@ int32_t CheckListW(const char16_t* ListFileName, const char16_t* BaseFolder,
   if (Entries.empty()) return kBatchNoEntries;
   return Result.NotIntact;
 }
-

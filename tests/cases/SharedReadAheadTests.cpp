@@ -70,12 +70,13 @@ TEST_P(ReadAheadWideTable, AsTheTableSays) {
   RunWideCase(std::get<0>(GetParam()), CaseHost(), std::get<1>(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ReadAheadWideTable,
-    ::testing::Combine(::testing::ValuesIn(WideBatchCases()), ::testing::ValuesIn(kThreadsTried)),
-    [](const ::testing::TestParamInfo<std::tuple<TWideCase, int32_t>>& Info) {
-      return CaseName(std::get<0>(Info.param).Label) + "_" + ThreadsName(std::get<1>(Info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Table, ReadAheadWideTable,
+                         ::testing::Combine(::testing::ValuesIn(WideBatchCases()),
+                                            ::testing::ValuesIn(kThreadsTried)),
+                         [](const ::testing::TestParamInfo<std::tuple<TWideCase, int32_t>>& Info) {
+                           return CaseName(std::get<0>(Info.param).Label) + "_" +
+                                  ThreadsName(std::get<1>(Info.param));
+                         });
 
 class ReadAheadBatchTable : public ::testing::TestWithParam<std::tuple<TBatchCase, int32_t>> {};
 
@@ -83,12 +84,13 @@ TEST_P(ReadAheadBatchTable, AsCheckHashesFromFileW) {
   RunBatchCaseThreaded(std::get<0>(GetParam()), CaseHost(), std::get<1>(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ReadAheadBatchTable,
-    ::testing::Combine(::testing::ValuesIn(BatchCases()), ::testing::ValuesIn(kThreadsTried)),
-    [](const ::testing::TestParamInfo<std::tuple<TBatchCase, int32_t>>& Info) {
-      return CaseName(std::get<0>(Info.param).Label) + "_" + ThreadsName(std::get<1>(Info.param));
-    });
+INSTANTIATE_TEST_SUITE_P(Table, ReadAheadBatchTable,
+                         ::testing::Combine(::testing::ValuesIn(BatchCases()),
+                                            ::testing::ValuesIn(kThreadsTried)),
+                         [](const ::testing::TestParamInfo<std::tuple<TBatchCase, int32_t>>& Info) {
+                           return CaseName(std::get<0>(Info.param).Label) + "_" +
+                                  ThreadsName(std::get<1>(Info.param));
+                         });
 
 // --- A list with workers in flight.
 
@@ -262,8 +264,7 @@ TEST(ReadAhead, AListOfOneFile) {
       RunWideBatch(CaseHost(), W(Dir + "\\files.md5"), W(Dir), {}, 1, std::nullopt);
   ASSERT_EQ(Want.Result, 0);
   for (const int32_t Threads : kThreadsTried) {
-    ExpectSameBatch(RunWideBatch(CaseHost(), W(Dir + "\\files.md5"), W(Dir), {}, 1, Threads),
-                    Want);
+    ExpectSameBatch(RunWideBatch(CaseHost(), W(Dir + "\\files.md5"), W(Dir), {}, 1, Threads), Want);
   }
 }
 
@@ -344,16 +345,16 @@ TEST(ReadAhead, AFileThatChangesWhileAWorkerReadsIt) {
       } else if (Change == TChange::Vanishes) {
         EXPECT_EQ(RunUnix({"/bin/rm", UnixB}), 0);
       } else {
-        Locker = CreateFileW(Wide(B).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                             OPEN_EXISTING, 0, nullptr);
+        Locker = CreateFileW(Wide(B).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                             0, nullptr);
         OVERLAPPED Region{};
         Region.Offset = 131072 * 32;
         EXPECT_TRUE(LockFileEx(Locker, LOCKFILE_EXCLUSIVE_LOCK, 0, 131072 * 32, 0, &Region));
       }
       return true;
     };
-    const TWideBatchRun Run = RunWideBatch(CaseHost(), W(Dir + "\\files.md5"), W(Dir), Callback,
-                                           1, 2);
+    const TWideBatchRun Run =
+        RunWideBatch(CaseHost(), W(Dir + "\\files.md5"), W(Dir), Callback, 1, 2);
     std::vector<TCaseReport> OfB;
     for (const TCaseReport& R : Run.Reports) {
       if (R.Name == "b.bin") OfB.push_back(R);
