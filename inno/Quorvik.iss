@@ -9,7 +9,7 @@
 ;   #include "Quorvik.iss"
 ;
 ; after your [Setup] section and before your other sections. This file adds
-; the six functions, the four callback types, named codes,
+; the seven functions, the four callback types, named codes,
 ; QuorvikResultText, QuorvikBatchResultText, QuorvikFailureText (in the
 ; setup's language, see below), QuorvikText, QuorvikMessages,
 ; QuorvikResetSeries, and the [Files] entry that carries the DLL inside the
@@ -52,7 +52,9 @@
 ; TListProgressW) get Name as a String too: use it as any String, keep it
 ; after the call if you like. CheckHashesFromFileW has a result: the number
 ; of listed files that are not intact, or a negative qb code; treat anything
-; but 0 as "not verified".
+; but 0 as "not verified". CheckHashesFromFileExW is CheckHashesFromFileW
+; with a number of threads that read and hash the files ahead on several
+; processor cores: the same reports, log and result, sooner.
 ;
 ; GetFileHash, CheckFileHash and CheckHashesFromFile, the 8-bit functions,
 ; stay for the scripts that use them. Their text crosses the boundary as
@@ -147,10 +149,10 @@
 ; An exception that a callback raises ends the call: the DLL releases the
 ; file it was reading, calls the callback no more, and the exception reaches
 ; the script's try ... except around the call as itself, with its own
-; message; the rest of the setup goes on normally. (CheckHashesFromFile and
-; CheckHashesFromFileW are script functions around the imports for this: see
-; there.) A callback may still catch its errors itself and answer False to
-; stop instead.
+; message; the rest of the setup goes on normally. (CheckHashesFromFile,
+; CheckHashesFromFileW and CheckHashesFromFileExW are script functions
+; around the imports for this: see there.) A callback may still catch its
+; errors itself and answer False to stop instead.
 
 #ifndef QuorvikDll
   #define QuorvikDll "Quorvik.dll"
@@ -211,6 +213,7 @@ const
   qbListUnreadable = -5;  { the list cannot be opened or read, or is damaged; no callback was made }
   qbNoEntries = -6;       { the list names no file: only comments, or no list type by its name }
   qbLogNotWritten = -7;   { Hashes.log could not be written; every report was made }
+  qbBadThreads = -8;      { CheckHashesFromFileExW: Threads is negative; nothing was read }
 
   { Status of a list progress report made while a file is being read, and of
     the missing-file report (FileProgress 0, FileSize 0) made just before its
@@ -301,6 +304,38 @@ function CheckHashesFromFileW(ListFileName, BaseFolder: String;
   Callback: TListProgressW; WriteLog: Boolean): Integer;
 begin
   Result := QuorvikImportCheckHashesFromFileW(ListFileName, BaseFolder, Callback, WriteLog);
+end;
+
+{ The import of CheckHashesFromFileExW, under a name of its own: call
+  CheckHashesFromFileExW below, never this. }
+function QuorvikImportCheckHashesFromFileExW(ListFileName, BaseFolder: String;
+  Callback: TListProgressW; WriteLog: Boolean; Threads: Integer): Integer;
+  external 'CheckHashesFromFileExW@files:Quorvik.dll stdcall delayload';
+
+{ CheckHashesFromFileW with the files read and hashed on several processor
+  cores at once: the same reports in the same order with the same figures,
+  the same Hashes.log (apart from its time stamps) and the same result,
+  whatever Threads says. The callback is still called on the setup's own
+  thread, one report after another, in list order, and False stops the
+  batch as before; when the call returns, every file is closed and no
+  thread of the DLL is left.
+
+  Threads: 1 reads one file after another, exactly as CheckHashesFromFileW;
+  0 uses one worker per logical processor, at most 16; 2 or more uses that
+  many workers, at most 64. Never more workers than the list has files. A
+  negative Threads gives qbBadThreads. Pass 0 for files just installed on
+  the local disk (they are in the memory cache, and the work is the
+  processors'); pass 1 for files on an optical disc, a network share or a
+  spinning disk, where reads of several files at once make the drive seek.
+
+  A script function around the import for the reason CheckHashesFromFileW
+  has one: the import puts 6 items on the script stack against its
+  callback's 7. }
+function CheckHashesFromFileExW(ListFileName, BaseFolder: String;
+  Callback: TListProgressW; WriteLog: Boolean; Threads: Integer): Integer;
+begin
+  Result := QuorvikImportCheckHashesFromFileExW(ListFileName, BaseFolder, Callback, WriteLog,
+    Threads);
 end;
 
 { Computes the digest of FileName. On qrOK, Hash points to the digest text in

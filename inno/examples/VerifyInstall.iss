@@ -2,9 +2,9 @@
 ; that travels with them, on a progress page with the current file, its
 ; progress, the overall progress and a button that stops the verification.
 ; Files that fail are listed at the end; Hashes.log stays in the
-; application's folder. It uses the wide CheckHashesFromFileW, which keeps
-; every name in any alphabet and says in its result whether anything at all
-; was verified.
+; application's folder. It uses the wide CheckHashesFromFileExW, which keeps
+; every name in any alphabet, says in its result whether anything at all
+; was verified, and reads the files on every processor core.
 ;
 ;   iscc VerifyInstall.iss                (DllPath.iss says which DLLs)
 ;   iscc /DQuorvikDll=C:\bin\Quorvik.dll /DPayloadDir=C:\myapp VerifyInstall.iss
@@ -105,7 +105,7 @@ function OnVerifyProgress(Name: String; FileProgress: Integer; FileSize: Extende
 begin
   { Whatever goes wrong here stops the verification and is listed with the
     failures. (An exception left to leave the callback would reach the
-    try ... except around CheckHashesFromFileW just as well.) }
+    try ... except around CheckHashesFromFileExW just as well.) }
   try
     Reports := Reports + 1;
     { With /LOG the setup's log shows every report the DLL makes. }
@@ -141,8 +141,12 @@ begin
       { The number of listed files that are not intact, or a negative code
         when the list could not be read, named no file or the log could not
         be written: anything but 0 is not a verified installation. }
-      NotIntact := CheckHashesFromFileW(ExpandConstant('{app}\{#ListName}'),
-        ExpandConstant('{app}'), @OnVerifyProgress, True);
+      { Threads 0: the files were just installed on the local disk, so
+        they are read and hashed on every processor core; the reports
+        still come one after another, in list order, as with
+        CheckHashesFromFileW. }
+      NotIntact := CheckHashesFromFileExW(ExpandConstant('{app}\{#ListName}'),
+        ExpandConstant('{app}'), @OnVerifyProgress, True, 0);
       if (NotIntact < 0) and (NotIntact <> qbStopped) then
         Failures.Add('{#ListName}: ' + QuorvikBatchResultText(NotIntact));
     except
