@@ -202,9 +202,11 @@ TEST(ReadAhead, AnExceptionAtEveryKindOfReportLeavesNothingBehind) {
   for (std::size_t I = 0; I < Plain.size(); ++I) {
     const TCaseReport& R = Plain[I];
     if (R.Status != kStatusChecking && Picks.size() < 3) Picks.push_back(I + 1);
-    if (R.Status == kStatusChecking && R.FileProgress > 0 && R.FileProgress < 1000 && Picks.size() < 4)
+    if (R.Status == kStatusChecking && R.FileProgress > 0 && R.FileProgress < 1000 &&
+        Picks.size() < 4)
       Picks.push_back(I + 1);
-    if (R.Status == kStatusChecking && R.FileProgress == 1000 && R.FileSize > 131072 && Picks.size() < 5)
+    if (R.Status == kStatusChecking && R.FileProgress == 1000 && R.FileSize > 131072 &&
+        Picks.size() < 5)
       Picks.push_back(I + 1);
     if (R.Status == kStatusChecking && R.FileProgress == 0 && R.FileSize == 0 && Picks.size() < 6)
       Picks.push_back(I + 1);
