@@ -13,7 +13,11 @@
 #     GetSHA256OfFile; the same over a list whose names differ from the disk
 #     in letter case; the digest calls alone; and the system calls per file
 #     of the batch and of the loop, counted with strace on the setup's
-#     processes and on the Wine server.
+#     processes and on the Wine server;
+#   - CheckHashesFromFileExW with Threads 0 and 1 against
+#     CheckHashesFromFileW (with WriteLog and a counting callback) over the
+#     10,000 small files (and against the script loop there) and over 8
+#     files of 128 MiB, MD5 and SHA-256.
 # The ratios are peer time / ours.
 #
 #   scripts/bench-host.sh [--with-memory] [DLL [WORK_DIR]]
@@ -71,13 +75,14 @@ fi
 # driver, and a persistent server for the timed run.
 wine_prefix "$work" null-graphics
 
-# Fixtures, made once: 256 MiB of pseudo-random bytes and 10,000 files of
+# Fixtures, made once: 256 MiB of pseudo-random bytes, 10,000 files of
 # 1 to 8 KiB with their SHA-256 lists, one with the names as they are on
-# disk and one with the same names in upper case; digests by the system's
-# tools, upper-cased alone. A change of what the fixtures are bumps the
+# disk and one with the same names in upper case, and 8 files of 128 MiB
+# with their MD5 and SHA-256 lists; digests by the system's tools,
+# upper-cased alone. A change of what the fixtures are bumps the
 # version, so that an older set is made again.
 data=$work/data
-fixtures=2
+fixtures=3
 if [ "$(cat "$data/ready" 2>/dev/null)" != "$fixtures" ]; then
   rm -rf "$data"
   mkdir -p "$data/small"
@@ -99,6 +104,19 @@ PY
   (cd "$data/small" && sha256sum -b -- *.bin) |
     awk '{ printf "%s %s\r\n", toupper($1), $2 }' >"$data/small.sha256"
   awk '{ printf "%s %s\n", $1, toupper($2) }' "$data/small.sha256" >"$data/upper.sha256"
+  mkdir -p "$data/large"
+  python3 - "$data/large" <<'PY'
+import os, random, sys
+rng = random.Random(128)
+for i in range(8):
+    with open(os.path.join(sys.argv[1], "large%d.bin" % i), "wb") as f:
+        for _ in range(128):
+            f.write(rng.randbytes(1 << 20))
+PY
+  for t in md5:md5sum sha256:sha256sum; do
+    (cd "$data/large" && "${t#*:}" -b -- *.bin) |
+      awk '{ printf "%s %s\r\n", toupper($1), $2 }' >"$data/large.${t%%:*}"
+  done
   echo "$fixtures" >"$data/ready"
 fi
 
@@ -127,13 +145,20 @@ for name in plain:
     assert 1024 <= size <= 8192, name + ": %d bytes" % size
 assert upper == [n.upper() for n in plain], "upper.sha256 is small.sha256 in upper case"
 assert not on_disk & set(upper), "no name of upper.sha256 is on disk as written"
+for name in ("large.md5", "large.sha256"):
+    with open(os.path.join(data, name), "rb") as f:
+        lines = f.read().decode("ascii").split("\r\n")[:-1]
+    assert len(lines) == 8, name + ": 8 entries"
+    for line in lines:
+        size = os.path.getsize(os.path.join(data, "large", line.split(" *", 1)[1]))
+        assert size == 128 << 20, line + ": %d bytes" % size
 PY
 
 # Where the probe saves the log it times.
 mkdir -p "$data/probe"
 
 # Into the page cache: the figures are about hashing, not the disk.
-cat "$data/big.bin" "$data"/small/*.bin >/dev/null
+cat "$data/big.bin" "$data"/small/*.bin "$data"/large/*.bin >/dev/null
 
 out=$work/out
 rm -rf "$out"
@@ -221,6 +246,8 @@ wineserver -k 2>/dev/null || true
 #   calls ALGO OURS BUILTIN FILES       the digest calls alone
 #   floor FILES US                      the probe's open, reads, close per file
 #   stamps|loglines|logsave FILES US    a log of FILES lines: stamps, lines, saved
+#   ahead LABEL W ONE ALL FILES         CheckHashesFromFileW, CheckHashesFromFileExW
+#                                       with Threads 1 and with Threads 0
 #   sample WHAT US                      every timed run
 # Peer rows (peer.txt, milliseconds): peer ALGO READ_HASH MEMORY READ_ONLY HEX.
 # Native callback (native.txt): ALGO ... N reports, +US us each.
@@ -287,6 +314,7 @@ files=$(grep -c . "$data/small.sha256")
   $1 == "floor" || $1 == "stamps" || $1 == "loglines" || $1 == "logsave" { logs[$1] = $3; next }
   $1 == "native" { native[$2] = $3; native_reports[$2] = $4; next }
   $1 == "syscalls" { client[$2] = $3; server[$2] = $4; next }
+  $1 == "ahead" { ahead_w[$2] = $3; ahead_one[$2] = $4; ahead_all[$2] = $5; ahead_files[$2] = $6; next }
   $1 == "fail" { bad = bad $0 "; "; next }
   END {
     printf "DLL: %s\n", dll
@@ -345,6 +373,24 @@ files=$(grep -c . "$data/small.sha256")
         ms(logs["loglines"]), ms(logs["logsave"] - logs["loglines"])), "-", "-")
     row("host: the calls alone, " calls_files " files", "SHA-256", ms(calls_ours), ms(calls_builtin) " built-in",
         x(calls_builtin / calls_ours), "-")
+    if ("small" in ahead_w) {
+      row("host: CheckHashesFromFileExW, " ahead_files["small"] " files, WriteLog", "SHA-256",
+          ms(ahead_all["small"]) " Threads=0", ms(list_loop["disk-case+log"]) " script loop, WriteLog",
+          x(list_loop["disk-case+log"] / ahead_all["small"]), "1.50x")
+      row("", "SHA-256", "", ms(ahead_w["small"]) " CheckHashesFromFileW",
+          x(ahead_w["small"] / ahead_all["small"]), "1.30x")
+      row("", "SHA-256", ms(ahead_one["small"]) " Threads=1", ms(ahead_w["small"]) " CheckHashesFromFileW",
+          x(ahead_w["small"] / ahead_one["small"]), ">= 0.95x")
+    }
+    for (k = 1; k <= 2; k++) { a = k == 1 ? "MD5" : "SHA-256"; l = "large/" a
+      if (!(l in ahead_w)) continue
+      row("host: CheckHashesFromFileExW, " ahead_files[l] " files of 128 MiB", a, ms(ahead_all[l]) " Threads=0",
+          ms(ahead_w[l]) " CheckHashesFromFileW", x(ahead_w[l] / ahead_all[l]), "3.00x")
+      row("", a, ms(ahead_one[l]) " Threads=1", ms(ahead_w[l]) " CheckHashesFromFileW",
+          x(ahead_w[l] / ahead_one[l]), ">= 0.95x")
+    }
+    row("  runs: best / median / worst", "-", "", "Threads=0 " spread("threads0/small"), "-", "-")
+    row("", "-", "", "CheckHashesFromFileW " spread("wide/small"), "-", "-")
     if ("idle" in client) {
       for (m = 1; m <= 3; m++) { mode = m == 1 ? "plain" : m == 2 ? "batch" : "loop"
         c[mode] = (client[mode] - client["idle"]) / files

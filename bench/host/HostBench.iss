@@ -6,6 +6,9 @@
 ;     counting callback beside GetFileHash, and the bare cost of a host
 ;     callback of the same shape, which leaves the DLL's own share of a
 ;     progress report;
+;   - many small files and a few large ones: CheckHashesFromFileExW with
+;     Threads 0 and 1 against CheckHashesFromFileW (and, for the small
+;     files, the script loop), with WriteLog and a counting callback;
 ;   - many small files: CheckHashesFromFile with a counting callback, with
 ;     and without WriteLog, against a script loop that makes the same checks
 ;     with GetSHA256OfFile; the same over a list whose names differ from the
@@ -19,13 +22,14 @@
 ;   /data=DIR    big.bin and its digests in big.digests (type HEX per line);
 ;                small\, small.sha256 (names as on disk) and upper.sha256
 ;                (the same names in upper case); probe\, where the probe
-;                saves its log
+;                saves its log; large\ with large.md5 and large.sha256
 ;   /rounds=N    timed runs of each contender, alternating; the best counts
 ;   /pairs=N     turns of GetFileHash and CheckFileHash, and of the read
 ;                loop without and with bare reports, on the large file
-;   /mode=M      time (default): every figure; big, small or upper: the
-;                figures of the large file, of the small files or of the
-;                list in the wrong letter case alone; batch, plain, loop
+;   /mode=M      time (default): every figure; big, small, upper or
+;                ahead: the figures of the large file, of the small files,
+;                of the list in the wrong letter case or of the workers
+;                alone; batch, plain, loop
 ;                or idle: one CheckHashesFromFile with WriteLog (batch) or
 ;                without (plain) over small.sha256, one script loop over it,
 ;                or nothing, for counting system calls
@@ -147,6 +151,16 @@ begin
 end;
 
 function OnListProgress(Name: PAnsiChar; FileProgress: Integer; FileSize: Extended;
+  TotalFiles, FilesDone, Status: Integer): Boolean;
+begin
+  if Status <> qsChecking then begin
+    Outcomes := Outcomes + 1;
+    if Status = qrOK then OutcomesOk := OutcomesOk + 1;
+  end;
+  Result := True;
+end;
+
+function OnListProgressW(Name: String; FileProgress: Integer; FileSize: Extended;
   TotalFiles, FilesDone, Status: Integer): Boolean;
 begin
   if Status <> qsChecking then begin
@@ -426,6 +440,52 @@ begin
   Emit(Format('list upper-case+log %s %s %d', [Us(Logged), Us(Loop), Files]));
 end;
 
+{ One wide batch with WriteLog and the counting callback: Threads -1 is
+  CheckHashesFromFileW, any other value CheckHashesFromFileExW with it. }
+function TimeWide(List, Base: String; Threads, Files: Integer): Int64;
+var
+  Start: Int64;
+  R: Integer;
+begin
+  Outcomes := 0;
+  OutcomesOk := 0;
+  Start := Now;
+  if Threads < 0 then
+    R := CheckHashesFromFileW(List, Base, @OnListProgressW, True)
+  else
+    R := CheckHashesFromFileExW(List, Base, @OnListProgressW, True, Threads);
+  Result := Micros(Start);
+  if (R <> 0) or (Outcomes <> Files) or (OutcomesOk <> Files) then
+    Fail(Format('wide batch (Threads %d) on %s: result %d, %d outcomes, %d OK, %d files', [Threads,
+      List, R, Outcomes, OutcomesOk, Files]));
+end;
+
+{ CheckHashesFromFileW, CheckHashesFromFileExW with Threads 1 and with
+  Threads 0, taking turns, Rounds times: the best of each. }
+procedure AheadRow(Label, List, Base: String);
+var
+  I, Files: Integer;
+  Wide, One, All: Int64;
+begin
+  Files := ListFiles(List);
+  Wide := -1;
+  One := -1;
+  All := -1;
+  for I := 1 to Rounds do begin
+    Wide := Best('wide/' + Label, Wide, TimeWide(List, Base, -1, Files));
+    One := Best('threads1/' + Label, One, TimeWide(List, Base, 1, Files));
+    All := Best('threads0/' + Label, All, TimeWide(List, Base, 0, Files));
+  end;
+  Emit(Format('ahead %s %s %s %s %d', [Label, Us(Wide), Us(One), Us(All), Files]));
+end;
+
+procedure ReadAhead;
+begin
+  AheadRow('small', DataPath('small.sha256'), DataPath('small'));
+  AheadRow('large/MD5', DataPath('large.md5'), DataPath('large'));
+  AheadRow('large/SHA-256', DataPath('large.sha256'), DataPath('large'));
+end;
+
 { One piece of work alone, for counting its system calls from outside. }
 procedure CountedRun(Mode: String);
 var
@@ -463,7 +523,9 @@ begin
     if (Mode = 'time') or (Mode = 'big') then BigFile;
     if (Mode = 'time') or (Mode = 'small') then SmallFiles;
     if (Mode = 'time') or (Mode = 'upper') then WrongCase;
-    if (Mode <> 'time') and (Mode <> 'big') and (Mode <> 'small') and (Mode <> 'upper') then
+    if (Mode = 'time') or (Mode = 'ahead') then ReadAhead;
+    if (Mode <> 'time') and (Mode <> 'big') and (Mode <> 'small') and (Mode <> 'upper') and
+       (Mode <> 'ahead') then
       CountedRun(Mode);
   except
     Fail(GetExceptionMessage);
