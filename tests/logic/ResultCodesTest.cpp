@@ -65,6 +65,7 @@ TEST(ResultCodes, AreTheNumbersTheIncludeFileNames) {
       {"qbListUnreadable", kBatchListUnreadable},
       {"qbNoEntries", kBatchNoEntries},
       {"qbLogNotWritten", kBatchLogNotWritten},
+      {"qbBadThreads", kBatchBadThreads},
       {"qsChecking", kStatusChecking},
   };
   // qhMD5, qhSHA1, ...: the hash type table's names in capitals.
