@@ -272,7 +272,7 @@ void RunBatchCaseThreaded(const TBatchCase& Case, TCaseHost& Host, int32_t Threa
     const std::wstring Base = Wide(Expand(Case.Base, Scene.Folder()));
     const TWideBatchRun Run =
         RunWideBatch(Host, TWideText(List.begin(), List.end()), TWideText(Base.begin(), Base.end()),
-                     Bound(Case.Answer, Scene), Case.WriteLog, Through);
+                     Bound(Case.Callback, Case.Answer, Scene), Case.WriteLog, Through);
     if (Want) {
       ExpectSameBatch(Run, *Want);
     } else {
