@@ -133,3 +133,20 @@ for engine in sorted(engines, key=lambda v: [int(p) for p in v.split(".")]):
     print(engine, os.path.join(root, "node_modules", engines[engine], "bin", "ISCC.exe"))
 PY
 }
+
+# check_case_tests BUILD: the build's tests per case under Wine, which the
+# presets leave out (CONTRIBUTING.md): there are some, and the first of them
+# runs alone when picked by its name, as `ctest -R` picks it.
+check_case_tests() {
+  local listed first count
+  listed=$(cd "$1" && ctest -N -L case) || return 1
+  first=$(sed -n 's/^ *Test *#[0-9]*: //p' <<<"$listed" | sed -n 1p)
+  count=$(sed -n 's/^Total Tests: //p' <<<"$listed")
+  if [ -z "$first" ]; then
+    echo "no test per case in $1"
+    return 1
+  fi
+  (cd "$1" && ctest -L case -R "^$(printf '%s' "$first" | sed 's/[][\\.*^$+?(){}|]/\\&/g')\$" |
+    grep -E '^ *[0-9]+/[0-9]+ Test|tests passed|failed out of') || return 1
+  echo "tests per case in $1: $count"
+}

@@ -15,3 +15,4 @@ wine_prefix "$ROOT/build/win32"
 # Among the tests, quorvik_dll_image checks what a host and a virus scanner
 # see of the DLL (tests/win32/check-image.sh).
 ctest --preset win32
+check_case_tests "$ROOT/build/win32"

@@ -15,3 +15,4 @@ wine_prefix "$ROOT/build/win64"
 ctest --preset win64
 # Exports, imports, ASLR with high entropy, DEP, version resource, the size.
 bash "$ROOT/tests/win32/check-image.sh" "$ROOT/build/win64/Quorvik64.dll"
+check_case_tests "$ROOT/build/win64"
