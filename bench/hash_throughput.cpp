@@ -50,18 +50,14 @@ struct TAlgoInfo {
   double Target64;  // ours/libcrypto the chosen path must reach (64-bit, libcrypto as it is)
 };
 
-const TAlgoInfo& Info(THashAlgo Algo) {
-  static const TAlgoInfo Infos[] = {
-      {THashAlgo::MD5, "MD5", THashMD5::ClassInfo(), "MD5", 0.9, 0.95},
-      {THashAlgo::SHA1, "SHA-1", THashSHA1::ClassInfo(), "SHA1", 0.6, 0.95},
-      {THashAlgo::SHA256, "SHA-256", THashSHA256::ClassInfo(), "SHA256", 0.6, 0.95},
-      {THashAlgo::SHA512, "SHA-512", THashSHA512::ClassInfo(), "SHA512", 0.4, 0.9},
-  };
-  for (const TAlgoInfo& I : Infos) {
-    if (I.Algo == Algo) return I;
-  }
-  std::abort();
-}
+// SHA-384 runs on SHA-512's rounds and should run at its speed.
+const TAlgoInfo Algos[] = {
+    {THashAlgo::MD5, "MD5", THashMD5::ClassInfo(), "MD5", 0.9, 0.95},
+    {THashAlgo::SHA1, "SHA-1", THashSHA1::ClassInfo(), "SHA1", 0.6, 0.95},
+    {THashAlgo::SHA256, "SHA-256", THashSHA256::ClassInfo(), "SHA256", 0.6, 0.95},
+    {THashAlgo::SHA512, "SHA-512", THashSHA512::ClassInfo(), "SHA512", 0.4, 0.9},
+    {THashAlgo::SHA384, "SHA-384", THashSHA384::ClassInfo(), "SHA384", 0.4, 0.9},
+};
 
 // One way of digesting: Setup runs before a timed run (outside the clock),
 // Run absorbs Chunks chunks of Data and finishes.
@@ -76,8 +72,8 @@ struct TContender {
 
 std::vector<TContender> Contenders(const std::string& Only) {
   std::vector<TContender> List;
-  for (THashAlgo Algo : {THashAlgo::MD5, THashAlgo::SHA1, THashAlgo::SHA256, THashAlgo::SHA512}) {
-    const TAlgoInfo& I = Info(Algo);
+  for (const TAlgoInfo& I : Algos) {
+    const THashAlgo Algo = I.Algo;
     if (!Only.empty() && Only != I.Name) continue;
     ForceBlockPath(Algo, nullptr);
     const std::string Chosen = ActiveBlockPath(Algo);
@@ -212,8 +208,8 @@ int main(int argc, char** argv) {
   const bool LibcryptoAsItIs = std::getenv("OPENSSL_ia32cap") == nullptr;
   const std::vector<TContender> List = Contenders(Only);
   const std::vector<double> Rates = MeasureAll(List, Data.data());
-  for (THashAlgo Algo : {THashAlgo::MD5, THashAlgo::SHA1, THashAlgo::SHA256, THashAlgo::SHA512}) {
-    const TAlgoInfo& I = Info(Algo);
+  for (const TAlgoInfo& I : Algos) {
+    const THashAlgo Algo = I.Algo;
     if (!Only.empty() && Only != I.Name) continue;
     double Reference = 0;
     for (std::size_t i = 0; i < List.size(); ++i) {
@@ -244,8 +240,6 @@ int main(int argc, char** argv) {
     }
   }
   std::fflush(stdout);
-  for (THashAlgo Algo : {THashAlgo::MD5, THashAlgo::SHA1, THashAlgo::SHA256, THashAlgo::SHA512}) {
-    ForceBlockPath(Algo, nullptr);
-  }
+  for (const TAlgoInfo& I : Algos) ForceBlockPath(I.Algo, nullptr);
   return 0;
 }

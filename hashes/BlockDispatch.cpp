@@ -14,6 +14,7 @@ const TBlockDispatch* DispatchOf(THashAlgo Algo) {
     case THashAlgo::SHA256:
       return &Sha256Dispatch;
     case THashAlgo::SHA512:
+    case THashAlgo::SHA384:
       return &Sha512Dispatch;
   }
   return nullptr;

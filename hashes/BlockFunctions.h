@@ -47,7 +47,8 @@ extern TSha1Blocks Sha1Blocks;
 extern TSha256Blocks Sha256Blocks;
 extern TSha512Blocks Sha512Blocks;
 
-enum class THashAlgo { MD5, SHA1, SHA256, SHA512 };
+// SHA-384 runs on the paths of SHA-512, whose rounds it shares.
+enum class THashAlgo { MD5, SHA1, SHA256, SHA512, SHA384 };
 
 struct TBlockPath {
   const char* Name;  // "portable", and the accelerated ones by their feature

@@ -6,5 +6,6 @@ namespace HashIds {
 inline constexpr int HASH_MD5 = 16;
 inline constexpr int HASH_SHA1 = 2;
 inline constexpr int HASH_SHA256 = 28;
+inline constexpr int HASH_SHA384 = 29;
 inline constexpr int HASH_SHA512 = 30;
 }  // namespace HashIds

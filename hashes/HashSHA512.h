@@ -1,6 +1,8 @@
 #pragma once
-// SHA-512 (FIPS 180-4): 512-bit digest, 128-byte blocks, big-endian 64-bit
-// words. The life cycle and the wiping rules are those of THashComponent.
+// SHA-512 and SHA-384 (FIPS 180-4): 512- and 384-bit digests of one family,
+// 128-byte blocks, big-endian 64-bit words. SHA-384 is SHA-512's rounds
+// from its own initial state, the digest cut to the first six words. The
+// life cycle and the wiping rules are those of THashComponent.
 
 #include "HashAlgorithm.h"
 
@@ -17,3 +19,10 @@ struct TSha512Traits : TSha512Family {
 };
 extern template class THashAlgorithm<TSha512Traits>;
 using THashSHA512 = THashAlgorithm<TSha512Traits>;
+
+struct TSha384Traits : TSha512Family {
+  static constexpr uint32_t kDigestBytes = 48;
+  static const THashValues<TSha384Traits> kValues;
+};
+extern template class THashAlgorithm<TSha384Traits>;
+using THashSHA384 = THashAlgorithm<TSha384Traits>;

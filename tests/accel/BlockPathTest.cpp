@@ -128,6 +128,7 @@ TAnyBlock ActivePointer(THashAlgo Algo) {
     case THashAlgo::SHA256:
       return reinterpret_cast<TAnyBlock>(Sha256Block);
     case THashAlgo::SHA512:
+    case THashAlgo::SHA384:  // on the same paths
       return reinterpret_cast<TAnyBlock>(Sha512Block);
   }
   return nullptr;
@@ -145,6 +146,7 @@ TAnyBlocks ActiveRunPointer(THashAlgo Algo) {
     case THashAlgo::SHA256:
       return reinterpret_cast<TAnyBlocks>(Sha256Blocks);
     case THashAlgo::SHA512:
+    case THashAlgo::SHA384:  // on the same paths
       return reinterpret_cast<TAnyBlocks>(Sha512Blocks);
   }
   return nullptr;
@@ -159,6 +161,7 @@ TAnyBlock PortableBlock(THashAlgo Algo) {
     case THashAlgo::SHA256:
       return reinterpret_cast<TAnyBlock>(Sha256BlockPortable);
     case THashAlgo::SHA512:
+    case THashAlgo::SHA384:  // on the same paths
       return reinterpret_cast<TAnyBlock>(Sha512BlockPortable);
   }
   return nullptr;

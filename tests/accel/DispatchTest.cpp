@@ -145,6 +145,7 @@ bool ResultMatchesPortable(THashAlgo Algo) {
       Sha256BlockPortable(P32, Block);
       break;
     case THashAlgo::SHA512:
+    case THashAlgo::SHA384:  // on the same paths
       Sha512Block(S64, Block);
       Sha512BlockPortable(P64, Block);
       break;

@@ -17,6 +17,8 @@ const EVP_MD* OracleFor(THashAlgo Algo) {
       return EVP_sha256();
     case THashAlgo::SHA512:
       return EVP_sha512();
+    case THashAlgo::SHA384:
+      return EVP_sha384();
   }
   return nullptr;
 }

@@ -167,6 +167,10 @@ TEST(HashCounters, UpdateOfMoreThan2To29Bytes) {
       {THashAlgo::SHA512,
        "3bafe8be7ad46f6d84f47f4d1da9a72b58fc01332b644444456f01e6bd632fa7e7d2b8e81133ccb641f71c50"
        "3204b1bd5ff6bb35410709e5493bcd16ec978066"},
+      {THashAlgo::SHA384,
+       "a417e6ab6b984c4da6e72e9e338762aff91be4d01a4007614163a8e7cf9062d085395afe3cf537d198fc08e061c"
+       "7"
+       "b0c2"},
   };
   const uint32_t Size = (1u << 29) + 3;
   // calloc hands out untouched zero pages: no 512 MiB of real memory.

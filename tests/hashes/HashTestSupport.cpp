@@ -56,6 +56,7 @@ const std::vector<TAlgoCase>& AlgoCases() {
       MakeCase<THashSHA1>("SHA1", THashAlgo::SHA1, 2, "SHA1", 20, 64, 32),
       MakeCase<THashSHA256>("SHA256", THashAlgo::SHA256, 28, "SHA256", 32, 64, 32),
       MakeCase<THashSHA512>("SHA512", THashAlgo::SHA512, 30, "SHA512", 64, 128, 64),
+      MakeCase<THashSHA384>("SHA384", THashAlgo::SHA384, 29, "SHA384", 48, 128, 64),
   };
   return Cases;
 }

@@ -59,6 +59,18 @@ const TVector PublishedVectors[] = {
     {THashAlgo::SHA512, "a", 1000000,
      "e718483d0ce769644e2e42c7bc15b4638e1f98b13b2044285632a803afa973eb"
      "de0ff244877ea60a4cb0432ce577c31beb009c5c2c49aa2e4eadb217ad8cc09b"},
+    {THashAlgo::SHA384, "", 1,
+     "38b060a751ac96384cd9327eb1b1e36a21fdb71114be0743"
+     "4c0cc7bf63f6e1da274edebfe76f65fbd51ad2f14898b95b"},
+    {THashAlgo::SHA384, "abc", 1,
+     "cb00753f45a35e8bb5a03d699ac65007272c32ab0eded163"
+     "1a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7"},
+    {THashAlgo::SHA384, Alphabet896, 1,
+     "09330c33f71147e83d192fc782cd1b4753111b173b3b05d2"
+     "2fa08086e3b0f712fcc7c71a557e2db966c3e9fa91746039"},
+    {THashAlgo::SHA384, "a", 1000000,
+     "9d0e1809716474cb086e834e310a4a1ced149e9c00f24852"
+     "7972cec5704c2a5b07b8b3dc38ecc4ebae97ddd87f3d8985"},
 };
 
 TEST(HashVectors, PublishedExamples) {
@@ -124,6 +136,8 @@ TEST(HashVectors, CavpMessageFiles) {
       {THashAlgo::SHA256, "SHA2/SHA256LongMsg.rsp", 64},
       {THashAlgo::SHA512, "SHA2/SHA512ShortMsg.rsp", 129},
       {THashAlgo::SHA512, "SHA2/SHA512LongMsg.rsp", 128},
+      {THashAlgo::SHA384, "SHA2/SHA384ShortMsg.rsp", 129},
+      {THashAlgo::SHA384, "SHA2/SHA384LongMsg.rsp", 128},
   };
   TRng Rng(1804);
   for (const TCavpFile& F : Files) {
@@ -156,6 +170,10 @@ TEST(HashVectors, LengthsAroundBlockBoundaries) {
       {THashAlgo::SHA512,
        "b68f1ebeb247e9254a94c67aae18ccf6a60435274582081451a34cd43193797484b462a9a089c8dba89728a7f3"
        "2eb8c7ff2e33d2a48690f6091bebeeceb22873"},
+      {THashAlgo::SHA384,
+       "5f687f95cc22d4a11e422c344de61e3b5d29aa73968bfe593a96397df704f71f4a4dce42d58ecb956f228a1c7de"
+       "a"
+       "3be0"},
   };
   TRng Rng(55);
   for (const TChain& C : Chains) {
