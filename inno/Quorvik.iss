@@ -54,10 +54,12 @@
 ; of listed files that are not intact, or a negative qb code; treat anything
 ; but 0 as "not verified". CheckHashesFromFileExW is CheckHashesFromFileW
 ; with a number of threads that read and hash the files ahead on several
-; processor cores: the same reports, log and result, sooner.
+; processor cores: the same reports, log and result, sooner. SHA-384
+; (qhSHA384, .sha384 lists) is the wide functions' alone.
 ;
 ; GetFileHash, CheckFileHash and CheckHashesFromFile, the 8-bit functions,
-; stay for the scripts that use them. Their text crosses the boundary as
+; stay for the scripts that use them, with the four algorithms they always
+; had. Their text crosses the boundary as
 ; 8-bit text in the system's ANSI code page. Where a PAnsiChar is asked for,
 ; pass a String expression (a literal, a variable, ExpandConstant(...)): it
 ; is converted to the ANSI code page for the call. AnsiString(S) and
@@ -188,11 +190,13 @@
 const
   { Hash type codes: the HashType argument of GetFileHash(W) and
     CheckFileHash(W). They are bit values, not consecutive numbers: 3 is
-    refused. }
+    refused. qhSHA384 is for the wide functions only: GetFileHash and
+    CheckFileHash refuse it with qrBadHashType. }
   qhMD5 = 1;
   qhSHA1 = 2;
   qhSHA256 = 4;
   qhSHA512 = 8;
+  qhSHA384 = 16;
 
   { Result codes of GetFileHash(W) and CheckFileHash(W), and the Status of a
     list progress outcome report. }
@@ -202,7 +206,8 @@ const
   qrMissing = -3;       { no such file; also a device's name: CON, NUL, COM1,
                           nul.txt, the ports COM1-COM3 and LPT1-LPT3 written
                           with a superscript digit, ... (never opened) }
-  qrBadHashType = -4;   { HashType is not 1, 2, 4 or 8 }
+  qrBadHashType = -4;   { HashType is not 1, 2, 4 or 8 (nor 16 for the wide
+                          functions) }
   qrCannotOpen = -5;    { the file exists but cannot be opened or read, or it
                           is no file on disk (a pipe, a device) }
 
@@ -289,9 +294,9 @@ function QuorvikImportCheckHashesFromFileW(ListFileName, BaseFolder: String;
 { Checks every file named in a checksum list below BaseFolder: the lists of
   CheckHashesFromFile and those of common tools (GNU "HEX  name" and
   "HEX *name", escaped or not, BSD "SHA256 (name) = HEX"; the names
-  SHA256SUMS and *.sha256sum beside *.sha256, for each algorithm; UTF-8 with
-  or without its mark, or UTF-16). With WriteLog set it writes Hashes.log
-  beside the list in UTF-8. The result: the number of listed files that are
+  SHA256SUMS and *.sha256sum beside *.sha256, for each algorithm, SHA-384
+  included; UTF-8 with or without its mark, or UTF-16). With WriteLog set it
+  writes Hashes.log beside the list in UTF-8. The result: the number of listed files that are
   not intact, or qbStopped, qbListUnreadable, qbNoEntries, qbLogNotWritten.
   The names are joined to BaseFolder as CheckHashesFromFile joins them.
 
@@ -339,7 +344,8 @@ begin
 end;
 
 { Computes the digest of FileName. On qrOK, Hash points to the digest text in
-  uppercase hexadecimal (32, 40, 64 or 128 digits); otherwise to an empty
+  uppercase hexadecimal (32, 40, 64 or 128 digits; GetFileHashW also 96 for
+  qhSHA384); otherwise to an empty
   text. The text belongs to the DLL: copy it with String(Hash). }
 function GetFileHash(FileName: PAnsiChar; var Hash: PAnsiChar;
   HashType: Integer): Integer;
@@ -361,7 +367,8 @@ procedure QuorvikImportCheckHashesFromFile(ListFileName, BaseFolder: PAnsiChar;
   external 'CheckHashesFromFile@files:Quorvik.dll stdcall delayload';
 
 { Checks every file named in a checksum list (.md5, .sha1, .sha256 or
-  .sha512 lines of the form "HEX *relative\path") below BaseFolder. With
+  .sha512 lines of the form "HEX *relative\path"; not .sha384, which only
+  CheckHashesFromFileW reads) below BaseFolder. With
   WriteLog set it writes Hashes.log beside the list, replacing an older one.
   It reports only through Callback and the log.
 

@@ -13,10 +13,11 @@
 ; folder relative to the script's, or a full path) while the script is
 ; preprocessed, and gives the [Files] line that installs the list as
 ; DestDir\ListName; #emit writes that line into the section. (Inline,
-; {#...} would end at the first "}" of "{app}".) The list's extension (.md5, .sha1, .sha256, .sha512)
-; chooses the algorithm; its names are relative to Folder, so on the target
+; {#...} would end at the first "}" of "{app}".) The list's extension (.md5, .sha1, .sha256, .sha384,
+; .sha512) chooses the algorithm; its names are relative to Folder, so on the target
 ; machine check it with DestDir as the base folder:
 ;   CheckHashesFromFile(ExpandConstant('{app}\files.sha256'), ExpandConstant('{app}'), ...)
+; (a .sha384 list with CheckHashesFromFileW, which alone reads SHA-384)
 ;
 ; quorvik-list.exe (the 64-bit Windows build, in windows-x86_64\ of the
 ; release) is looked for beside the script; define QuorvikListTool before

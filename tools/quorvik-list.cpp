@@ -46,12 +46,13 @@ constexpr const char* Usage =
     "\n"
     "Options:\n"
     "  -o, --output LIST      write the list to LIST (default: standard output);\n"
-    "                         its extension .md5, .sha1, .sha256 or .sha512\n"
-    "                         chooses the algorithm, as it does for the library;\n"
+    "                         its extension .md5, .sha1, .sha256, .sha384 or\n"
+    "                         .sha512 chooses the algorithm, as it does for the\n"
+    "                         library (.sha384: its wide exports only);\n"
     "                         a LIST inside FOLDER is left out of the list\n"
-    "  -a, --algorithm NAME   md5, sha1, sha256 or sha512 (needed when writing\n"
-    "                         to standard output; must agree with LIST's\n"
-    "                         extension)\n"
+    "  -a, --algorithm NAME   md5, sha1, sha256, sha384 or sha512 (needed when\n"
+    "                         writing to standard output; must agree with\n"
+    "                         LIST's extension)\n"
     "  -c, --comment TEXT     start the list with the comment line \"; TEXT\"\n"
     "                         (\"# TEXT\" in the GNU format; may be given more\n"
     "                         than once)\n"
@@ -123,6 +124,14 @@ unsigned JobsFrom(const std::string& Text) {
   return static_cast<unsigned>(Value);
 }
 
+// The 8-bit batch reads the four algorithms it always has; a list of any
+// other is for the wide one.
+void NoteWideOnly(const TOptions& Options) {
+  if (Options.Format != TListFormat::Quorvik || Options.Algorithm->AnsiExports) return;
+  Say("note: CheckHashesFromFile reads no " + std::string(Options.Algorithm->Title) +
+      " list; give this one to CheckHashesFromFileW");
+}
+
 TOptions ParseArguments(const TArguments& Arguments) {
   TOptions Options;
   bool MakingOnly = false;  // an option that only making a list takes
@@ -147,7 +156,7 @@ TOptions ParseArguments(const TArguments& Arguments) {
       const std::string Name = Value();
       Options.Algorithm = AlgorithmByName(Name);
       if (!Options.Algorithm) {
-        Fail(2, "unknown algorithm " + Quoted(Name) + " (md5, sha1, sha256, sha512)");
+        Fail(2, "unknown algorithm " + Quoted(Name) + " (md5, sha1, sha256, sha384, sha512)");
       }
       MakingOnly = true;
     } else if (Argument == "-c" || Argument == "--comment") {
@@ -203,13 +212,15 @@ TOptions ParseArguments(const TArguments& Arguments) {
   }
   if (Options.Output.empty()) {
     if (!Options.Algorithm) Fail(2, "writing to standard output needs --algorithm");
+    NoteWideOnly(Options);
     return Options;
   }
   const THashTypeRow* ByName = AlgorithmByListName(Options.Output);
   if (!Options.Algorithm) {
     if (!ByName) {
       Fail(2, "cannot tell the algorithm from " + Quoted(Options.Output) +
-                  ": name the list .md5, .sha1, .sha256 or .sha512, or give --algorithm");
+                  ": name the list .md5, .sha1, .sha256, .sha384 or .sha512, or give "
+                  "--algorithm");
     }
     Options.Algorithm = ByName;
   } else if (ByName && ByName != Options.Algorithm) {
@@ -221,6 +232,7 @@ TOptions ParseArguments(const TArguments& Arguments) {
         " to end in " + EncodeUtf8(Options.Algorithm->ListExtension) +
         " before giving it to the library");
   }
+  NoteWideOnly(Options);
   return Options;
 }
 
@@ -517,7 +529,8 @@ int CheckList(const TOptions& Options) {
   }
   if (!Row) {
     Say("warning: " + Quoted(Options.CheckList) +
-        " names no algorithm: name it .md5, .sha1, .sha256 or .sha512 (or .sha256sum, "
+        " names no algorithm: name it .md5, .sha1, .sha256, .sha384 or .sha512 (or "
+        ".sha256sum, "
         "SHA256SUMS, ...)");
   }
   const std::vector<TWideListEntry>& Entries = List.Entries;

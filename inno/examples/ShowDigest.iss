@@ -6,7 +6,7 @@
 ;   iscc ShowDigest.iss                   (DllPath.iss says which DLLs)
 ;
 ; Unattended: setup /VERYSILENT "/file=C:\x.zip" "/expected=..." "/out=C:\r.txt"
-; writes the four digests and the comparison to the /out= file and exits.
+; writes the five digests and the comparison to the /out= file and exits.
 
 #include "DllPath.iss"
 
@@ -44,18 +44,33 @@ begin
   Text := String(Hash);
 end;
 
+{ The hash types in the order people list them. The codes are bits, so
+  SHA-384's 16 comes after SHA-512's 8. }
+function HashTypeAt(I: Integer): Integer;
+begin
+  case I of
+    0: Result := qhMD5;
+    1: Result := qhSHA1;
+    2: Result := qhSHA256;
+    3: Result := qhSHA384;
+  else
+    Result := qhSHA512;
+  end;
+end;
+
 function AlgorithmName(HashType: Integer): String;
 begin
   case HashType of
     qhMD5: Result := 'MD5';
     qhSHA1: Result := 'SHA-1';
     qhSHA256: Result := 'SHA-256';
+    qhSHA384: Result := 'SHA-384';
   else
     Result := 'SHA-512';
   end;
 end;
 
-{ The report, one "name value" item a line: the four digests, then how the
+{ The report, one "name value" item a line: the five digests, then how the
   expected digest compares. The DLL's digest texts are uppercase; a pasted
   digest may be in either case and carry blanks around it, which are
   dropped here (CheckFileHashW drops them too; the 8-bit CheckFileHash and
@@ -68,9 +83,8 @@ begin
   Result := TStringList.Create;
   Expected := Trim(Expected);
   Matched := '';
-  for I := 0 to 3 do begin
-    { The hash type codes are the bits 1, 2, 4 and 8. }
-    HashType := 1 shl I;
+  for I := 0 to 4 do begin
+    HashType := HashTypeAt(I);
     Failure := '';
     try
       R := Digest(FileName, HashType, Text);
@@ -104,7 +118,7 @@ begin
   FilePage.Add('&File:', 'All files|*.*', '');
   ExpectedPage := CreateInputQueryPage(FilePage.ID, 'Expected digest',
     'Paste a published digest to compare (optional)',
-    'MD5, SHA-1, SHA-256 or SHA-512, in hexadecimal.');
+    'MD5, SHA-1, SHA-256, SHA-384 or SHA-512, in hexadecimal.');
   ExpectedPage.Add('&Digest:', False);
   ResultPage := CreateOutputMsgMemoPage(ExpectedPage.ID, 'Digests',
     'The file''s digests', '', '');

@@ -17,10 +17,9 @@ const THashType* FindHashType(int Code) {
   // is built on first use, so that no order of static initialisation across
   // units can show it half made.
   static const THashType Rows[] = {
-      WithClass(1, THashMD5::ClassInfo()),
-      WithClass(2, THashSHA1::ClassInfo()),
-      WithClass(4, THashSHA256::ClassInfo()),
-      WithClass(8, THashSHA512::ClassInfo()),
+      WithClass(1, THashMD5::ClassInfo()),     WithClass(2, THashSHA1::ClassInfo()),
+      WithClass(4, THashSHA256::ClassInfo()),  WithClass(8, THashSHA512::ClassInfo()),
+      WithClass(16, THashSHA384::ClassInfo()),
   };
   for (const THashType& Row : Rows) {
     if (Row.Code == Code) {

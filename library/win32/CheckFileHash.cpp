@@ -6,6 +6,7 @@
 #include "BoundaryText.h"
 #include "Exports.h"
 #include "FileCheck.h"
+#include "HashTypeTable.h"
 #include "ModuleState.h"
 #include "PathNames.h"
 #include "ResultCodes.h"
@@ -21,7 +22,7 @@ int32_t CheckOneFile(const char* FileName, const char* ExpectedHash, TWeightArg 
   TFileCheck Check(Fpu, Callback, WeightValue(Weight), ModuleState().OverallProgress);
   std::string Name;  // the reports' name, in the ANSI code page
   return Check.Verify(
-      HashType,
+      AnsiExportsHashType(HashType),
       [&] {
         std::u16string Path = FromAnsiBoundary(FileName);
         Name = ToAnsiBoundary(NameOfPath(Path));

@@ -11,7 +11,7 @@
 QUORVIK_EXPORT int32_t __stdcall GetFileHash(const char* FileName, const char** Hash,
                                              int32_t HashType) {
   *Hash = kNoDigest;
-  if (FindHashType(HashType) == nullptr) return kResultBadHashType;
+  if (FindHashType(AnsiExportsHashType(HashType)) == nullptr) return kResultBadHashType;
   // What can still fail here is an allocation. That has no result code: it
   // reaches the host as a structured exception once the pass has released
   // everything, and Hash keeps the empty text.

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "BatchFailure.h"
+#include "HashTypeTable.h"
 #include "ListText.h"
 #include "PathNames.h"
 #include "WinApi.h"
@@ -82,4 +83,6 @@ std::vector<std::u16string> ReadListLines(std::u16string_view ListPath) {
   return std::move(Read.Lines);
 }
 
-int ListTypeOf(std::u16string_view ListPath) { return SelectListType(ListPath, LocaleTextEquals); }
+int ListTypeOf(std::u16string_view ListPath) {
+  return AnsiExportsHashType(SelectListType(ListPath, LocaleTextEquals));
+}

@@ -17,6 +17,7 @@ std::vector<std::u16string> ReadListLines(std::u16string_view ListPath);
 // The list's bytes, read whole as ReadListLines reads them.
 std::vector<uint8_t> ReadListFile(std::u16string_view ListPath);
 
-// The hash type code selected by the list's name (0 for none), with the
-// extension compared in the user's default locale.
+// The hash type code selected by the list's name for the 8-bit batch (0 for
+// none: a ".sha384" list is none there), with the extension compared in the
+// user's default locale.
 int ListTypeOf(std::u16string_view ListPath);

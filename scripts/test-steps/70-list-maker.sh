@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # quorvik-list, both builds through the same cases: the Linux program, and
 # the 64-bit Windows program under Wine. A small folder is listed with each
-# of the four algorithms and the lists are checked by the DLL's
-# CheckHashesFromFile under Wine (through verify-host); both builds write
+# of the five algorithms and the lists are checked by the DLL's
+# CheckHashesFromFile under Wine (through verify-host; a SHA-384 list, which
+# that export does not read, by the check mode); both builds write
 # the same bytes, with any -j; the check mode reports intact, damaged,
 # removed and unreadable files and exits as documented; the GNU format is
 # read by coreutils' own tools. (The list maker's unit tests run for both
@@ -77,6 +78,7 @@ declare -A ABC=(
   [sha1]=A9993E364706816ABA3E25717850C26C9CD0D89D
   [sha256]=BA7816BF8F01CFEA414140DE5DAE2223B00361A396177A9CB410FF61F20015AD
   [sha512]=DDAF35A193617ABACC417349AE20413112E6FA4E89A97EA20A9EEEE64B55D39A2192992A274FC1A836BA3C23A3FEEBBD454D4423643CE80E2A9AC94FA54CA49F
+  [sha384]=CB00753F45A35E8BB5A03D699AC65007272C32AB0EDED1631A8B605A43FF5BED8086072BA1E7CC2358BAECA134C825A7
 )
 
 # A name in three alphabets, none of them in any single-byte ANSI code page.
@@ -118,9 +120,9 @@ cases() {
   mkdir -p "$lists"
   make_payload
 
-  for algo in md5 sha1 sha256 sha512; do
+  for algo in md5 sha1 sha256 sha384 sha512; do
     list="$lists/files.$algo"
-    maker -q -o "$(p "$list")" "$(p "$payload")"
+    maker -q -o "$(p "$list")" "$(p "$payload")" 2>"$WORK/make.err"
     [ "$status" = 0 ] || fail "$algo: the list maker exited $status"
     bgrep -q "${ABC[$algo]} \\*abc.txt"$'\r$' "$list" || fail "$algo: no line with the published digest of abc.txt"
     [ "$(bgrep -c $'\r$' "$list")" = "$files" ] || fail "$algo: expected $files lines ending in CR LF"
@@ -128,7 +130,17 @@ cases() {
     bgrep -qF " *sub\\$OUTSIDE_ANSI.d\\$OUTSIDE_ANSI"$'\r' "$list" || fail "$algo: the name outside the ANSI code pages"
     [ "$(head -c 3 "$list" | od -An -tx1 | tr -d ' ')" = efbbbf ] || fail "$algo: a name outside ASCII needs the UTF-8 mark"
 
-    verify_all "$list" "$algo"
+    if [ "$algo" = sha384 ]; then
+      # Only the wide batch reads it: the tool says so, and the check mode,
+      # which reads as the wide batch does, verifies every file.
+      bgrep -q 'CheckHashesFromFile reads no SHA-384 list; give this one to CheckHashesFromFileW' \
+        "$WORK/make.err" || fail "$algo: no note that the 8-bit batch reads no such list: $(cat "$WORK/make.err")"
+      maker -q --check "$(p "$list")" --base "$(p "$payload")" >"$WORK/check"
+      [ "$status" = 0 ] && [ "$(bgrep -c ': OK$' "$WORK/check")" = "$files" ] \
+        || fail "$algo: --check exited $status: $(cat "$WORK/check")"
+    else
+      verify_all "$list" "$algo"
+    fi
 
     # The GNU format, as coreutils' tool reads it.
     gnu="$lists/gnu.$algo"

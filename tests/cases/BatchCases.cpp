@@ -123,6 +123,8 @@ void AddListsWithoutEntries(TCases& Cases) {
       std::string Content;
     } Lists[] = {
         {"no list type", "files.txt", Entry},
+        // Only the wide batch reads a SHA-384 list.
+        {"a SHA-384 list", "files.sha384", std::string(kAbcSha384) + " *a.txt\r\n"},
         {"comments and blank lines", "files.md5",
          "; made by hand\r\n// old\r\n\r\n \t \r\n   ;indented\r\n"},
         {"an empty list", "files.md5", ""},

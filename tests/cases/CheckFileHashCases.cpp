@@ -160,6 +160,16 @@ void AddReportsAndStops(TCases& Cases) {
                               .Name = "random-5242897.bin",
                               .Reports = {{6, 5242897, 25}, {250, 0, 1000}},
                               .After = 250}}});
+  // SHA-384 is the wide export's alone.
+  Cases.push_back({.Label = "type 16 is refused by the 8-bit export",
+                   .Calls = {{.File = FixturePath("abc.bin"),
+                              .Expected = kAbcSha384,
+                              .Weight = 30,
+                              .HashType = 16,
+                              .Result = kResultBadHashType,
+                              .Name = "abc.bin",
+                              .Reports = {{300, 0, 1000}},
+                              .After = 300}}});
   Cases.push_back({.Label = "a refused type wins over a missing file",
                    .Calls = {{.File = LiteralPath("C:\\nowhere\\missing.bin"),
                               .Weight = 30,

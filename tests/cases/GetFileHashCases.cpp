@@ -17,6 +17,7 @@ void AddDigests(TCases& Cases) {
   for (const char* File : {"empty.bin", "abc.bin", "random-131071.bin", "random-131072.bin",
                            "random-131073.bin", "random-307200.bin", "random-5242897.bin"}) {
     for (const THashTypeRow& Type : kHashTypeRows) {
+      if (!Type.AnsiExports) continue;  // the 8-bit export refuses 16
       Cases.push_back({.Label = "oracle " + std::string(File) + " " + std::string(Type.Name),
                        .File = FixturePath(File),
                        .HashType = Type.Code,
@@ -78,6 +79,7 @@ void AddNames(TCases& Cases) {
                      .Hash = ""});
   }
   for (const THashTypeRow& Type : kHashTypeRows) {
+    if (!Type.AnsiExports) continue;  // the 8-bit export refuses 16
     Cases.push_back({.Label = "link to a file " + std::string(Type.Name),
                      .Scene = {SceneLink("link.bin", "{fixtures}/random-131073.bin")},
                      .File = ScratchPath("link.bin"),
@@ -97,6 +99,7 @@ void AddNames(TCases& Cases) {
 // Every file released after the call, whatever its size and result.
 void AddReleased(TCases& Cases) {
   for (const THashTypeRow& Type : kHashTypeRows) {
+    if (!Type.AnsiExports) continue;  // the 8-bit export refuses 16
     for (std::size_t Size : {0u, 131072u, 200000u}) {
       const std::vector<uint8_t> Bytes = PatternBytes(Size, static_cast<uint32_t>(Type.Code));
       Cases.push_back(

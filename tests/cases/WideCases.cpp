@@ -198,47 +198,146 @@ void AddLongPaths(std::vector<TWideCase>& Cases) {
   }
 }
 
-// A folder as a setup installs it, with a list of every line format.
+// A folder as a setup installs it, with a list of every line format, for
+// SHA-256 and for SHA-384 (the wide batch's alone).
 void AddListFormats(std::vector<TWideCase>& Cases) {
   const TWideText App = kFolder + u"\\" + kPolish;
   const std::vector<TWideText> Paths = {kCyrillic, kPolish + u"\\" + kEmoji,
                                         kGreek + u"\\" + kCjk + u"\\a.txt",
                                         u"locales\\fr\\help.html", u"back\\slash\\x.txt"};
-  const TWideText Sha(kAbcSha256W);
-  TWideText Text = u"# made by sha256sum and friends\r\n";
-  Text += Sha + u" *" + Paths[0] + u"\r\n";                                  // the library's own
-  Text += Sha + u"  " + kPolish + u"/" + kEmoji + u"\n";                     // GNU, '/'
-  Text += u"SHA256 (" + kGreek + u"/" + kCjk + u"/a.txt) = " + Sha + u"\n";  // BSD
-  Text += FromUtf8(Lower(kAbcSha256)) + u" *locales\\fr\\help.html\r\n";     // lower case
-  Text += u"\\" + Sha + u"  back\\\\slash\\\\x.txt\n";                       // GNU escaped
-  std::string Utf16 = "\xFF\xFE";
-  for (char16_t C : Text) Utf16 += {static_cast<char>(C & 0xFF), static_cast<char>(C >> 8)};
+  const struct {
+    const char* Label;  // behind the list's own label
+    std::string Digest;
+    TWideText Tag, Extension;  // the BSD tag, the list's extension
+  } Algorithms[] = {{"", kAbcSha256, u"SHA256", u"sha256"},
+                    {" SHA-384", kAbcSha384, u"SHA384", u"sha384"}};
+  for (const auto& Algorithm : Algorithms) {
+    const TWideText Sha = FromUtf8(Algorithm.Digest);
+    TWideText Text = u"# made by sha256sum and friends\r\n";
+    Text += Sha + u" *" + Paths[0] + u"\r\n";               // the library's own
+    Text += Sha + u"  " + kPolish + u"/" + kEmoji + u"\n";  // GNU, '/'
+    Text += Algorithm.Tag + u" (" + kGreek + u"/" + kCjk + u"/a.txt) = " + Sha + u"\n";  // BSD
+    Text += FromUtf8(Lower(Algorithm.Digest)) + u" *locales\\fr\\help.html\r\n";  // lower case
+    Text += u"\\" + Sha + u"  back\\\\slash\\\\x.txt\n";                          // GNU escaped
+    std::string Utf16 = "\xFF\xFE";
+    for (char16_t C : Text) Utf16 += {static_cast<char>(C & 0xFF), static_cast<char>(C >> 8)};
+    const struct {
+      const char* Label;
+      TWideText ListName;
+      std::string Bytes;
+    } Lists[] = {
+        {"UTF-8 with its mark", u"files." + Algorithm.Extension, "\xEF\xBB\xBF" + ToUtf8(Text)},
+        {"UTF-8 without a mark", Algorithm.Tag + u"SUMS", ToUtf8(Text)},
+        {"UTF-16", u"payload." + Algorithm.Extension + u"sum", Utf16},
+    };
+    for (const auto& List : Lists) {
+      TWideCase Case{.Label = std::string("list formats ") + List.Label + Algorithm.Label};
+      for (const TWideText& Path : Paths) Case.Files.push_back({App + u"\\" + Path, "abc"});
+      Case.Files.push_back({App + u"\\" + List.ListName, List.Bytes});
+      TWideCall Call = Batch(App + u"\\" + List.ListName, App, 0);
+      const int32_t Total = static_cast<int32_t>(Paths.size());
+      for (int32_t K = 0; K < Total; ++K) {
+        Call.Reports.push_back(ListReport(Paths[K], 1000, 3, Total, K, kStatusChecking));
+        Call.Reports.push_back(ListReport(Paths[K], 1000, 3, Total, K + 1, kResultOk));
+        Call.LogLines.push_back(FileLineW(App + u"\\" + Paths[K],
+                                          K == 3 ? Lower(Algorithm.Digest) : Algorithm.Digest,
+                                          Algorithm.Digest, "Hash OK"));
+      }
+      Call.Log = TLogExpect::Lines;
+      Call.LogLines.push_back(LogSummaryLine(5, 5, 5, 0, 0));
+      Case.Calls = {Call};
+      Cases.push_back(Case);
+    }
+  }
+}
+
+// SHA-384 (type 16) through each wide export: the digest text over the read
+// boundaries, the comparison, and the batch's worked example of three files.
+void AddSha384(std::vector<TWideCase>& Cases) {
+  const struct {
+    std::size_t Size;
+    std::size_t Reads;  // the last one short
+    const char* Digest;
+  } Sizes[] = {
+      {0, 1,
+       "38B060A751AC96384CD9327EB1B1E36A21FDB71114BE0743"
+       "4C0CC7BF63F6E1DA274EDEBFE76F65FBD51AD2F14898B95B"},
+      {kReadSize - 1, 1,
+       "DD46D5F9E44F36DCAE7CD234C921294B0453EB446077AEA4"
+       "3980ACEFE2773D14CEB1D0D71D2ACCC46BD77EC2B9272C07"},
+      {kReadSize, 2,
+       "C6FCBB873878012C03AC75204BA7C1953749EB11FCDD99CE"
+       "27E81156DEA4F571907491214D0EDE1A2E40D51F52510683"},
+      {kReadSize + 1, 2,
+       "E9E5C51EDDC71AC9617ED83D3917363014453C575D982486"
+       "E68267FC42A4532C1B90375D11A14BFB0AED536921659AFC"},
+  };
+  for (const auto& File : Sizes) {
+    const TWideText Name = kCyrillic + u".bin";
+    const TWideText Path = kFolder + u"\\" + Name;
+    const long double Size = static_cast<long double>(File.Size);
+    TWideCall Digest = Get(Path, 16, kResultOk);
+    Digest.Hash = File.Digest;
+    Digest.Reports.assign(File.Reads, CheckReport(Name, 1000, Size, 1000));
+    TWideCall Verify = Check(Path, FromUtf8(Lower(File.Digest)), 100, 16, kResultOk);
+    Verify.Reports = Digest.Reports;
+    Cases.push_back({.Label = "SHA-384 of " + std::to_string(File.Size) + " bytes",
+                     .Files = {{Path, std::string(File.Size, 'q')}},
+                     .Calls = {Digest, Verify}});
+  }
+
+  const TWideText Path = kFolder + u"\\" + kGreek + u".txt";
   const struct {
     const char* Label;
-    TWideText ListName;
-    std::string Bytes;
-  } Lists[] = {
-      {"UTF-8 with its mark", u"files.sha256", "\xEF\xBB\xBF" + ToUtf8(Text)},
-      {"UTF-8 without a mark", u"SHA256SUMS", ToUtf8(Text)},
-      {"UTF-16", u"payload.sha256sum", Utf16},
+    TWideText Expected;
+    int32_t Result;
+  } Forms[] = {
+      {"the digest of abc", FromUtf8(kAbcSha384), kResultOk},
+      {"the digest of abd",
+       u"5D15BCEBB965FA77926C23471C96E3A326B363F5F105C3EF"
+       u"17CFD033B9734FA46556F81A26BB3044D2DDA50481325EF7",
+       kResultMismatch},
+      {"SHA-512's text",
+       u"DDAF35A193617ABACC417349AE20413112E6FA4E89A97EA20A9EEEE64B55D39A"
+       u"2192992A274FC1A836BA3C23A3FEEBBD454D4423643CE80E2A9AC94FA54CA49F",
+       kResultMismatch},
   };
-  for (const auto& List : Lists) {
-    TWideCase Case{.Label = std::string("list formats ") + List.Label};
-    for (const TWideText& Path : Paths) Case.Files.push_back({App + u"\\" + Path, "abc"});
-    Case.Files.push_back({App + u"\\" + List.ListName, List.Bytes});
-    TWideCall Call = Batch(App + u"\\" + List.ListName, App, 0);
-    const int32_t Total = static_cast<int32_t>(Paths.size());
-    for (int32_t K = 0; K < Total; ++K) {
-      Call.Reports.push_back(ListReport(Paths[K], 1000, 3, Total, K, kStatusChecking));
-      Call.Reports.push_back(ListReport(Paths[K], 1000, 3, Total, K + 1, kResultOk));
-      Call.LogLines.push_back(FileLineW(
-          App + u"\\" + Paths[K], K == 3 ? Lower(kAbcSha256) : kAbcSha256, kAbcSha256, "Hash OK"));
-    }
-    Call.Log = TLogExpect::Lines;
-    Call.LogLines.push_back(LogSummaryLine(5, 5, 5, 0, 0));
-    Case.Calls = {Call};
-    Cases.push_back(Case);
+  for (const auto& Form : Forms) {
+    TWideCall Call = Check(Path, Form.Expected, 100, 16, Form.Result);
+    Call.Reports = {CheckReport(kGreek + u".txt", 1000, 3, 1000)};
+    Cases.push_back({.Label = std::string("CheckFileHashW SHA-384 against ") + Form.Label,
+                     .Files = {{Path, "abc"}},
+                     .Calls = {Call}});
   }
+
+  // The batch's worked example as a SHA-384 list: an empty file, one of
+  // 300000 bytes read in three pieces, and a missing one.
+  const TWideText Base = kFolder + u"\\" + kCjk;
+  const std::string Empty = Sizes[0].Digest;
+  const std::string Zeros =
+      "08DE9D257E962B8E50F47655DC79077A1B99FF2B15E38A18"
+      "30A564F7C77BFD680BCF8ECC8DAE85E0B1D0344C3D392732";
+  TWideCall Call = Batch(Base + u"\\files.sha384", Base, 1);
+  Call.Reports = {ListReport(u"empty.txt", 1000, 0, 3, 0, kStatusChecking),
+                  ListReport(u"empty.txt", 1000, 0, 3, 1, kResultOk),
+                  ListReport(u"data\\big.bin", 437, 300000, 3, 1, kStatusChecking),
+                  ListReport(u"data\\big.bin", 874, 300000, 3, 1, kStatusChecking),
+                  ListReport(u"data\\big.bin", 1000, 300000, 3, 1, kStatusChecking),
+                  ListReport(u"data\\big.bin", 1000, 300000, 3, 2, kResultOk),
+                  ListReport(u"missing.bin", 0, 0, 3, 2, kStatusChecking),
+                  ListReport(u"missing.bin", 0, 0, 3, 3, kResultMissing)};
+  Call.Log = TLogExpect::Lines;
+  Call.LogLines = {FileLineW(Base + u"\\empty.txt", Empty, Empty, "Hash OK"),
+                   FileLineW(Base + u"\\data\\big.bin", Zeros, Zeros, "Hash OK"),
+                   FileLineW(Base + u"\\missing.bin", kAbcSha384, "Null", "File Not Found"),
+                   LogSummaryLine(3, 3, 2, 1, 0)};
+  Cases.push_back({.Label = "CheckHashesFromFileW worked example as a SHA-384 list",
+                   .Files = {{Base + u"\\empty.txt", ""},
+                             {Base + u"\\data\\big.bin", std::string(300000, '\0')},
+                             {Base + u"\\files.sha384", Empty + " *empty.txt\r\n" + Zeros +
+                                                            " *data\\big.bin\r\n" + kAbcSha384 +
+                                                            " *missing.bin\r\n"}},
+                   .Calls = {Call}});
 }
 
 void AddNotIntact(std::vector<TWideCase>& Cases) {
@@ -351,6 +450,7 @@ std::vector<TWideCase> MakeCases() {
   AddCheckFileHashW(Cases);
   AddLongPaths(Cases);
   AddListFormats(Cases);
+  AddSha384(Cases);
   AddNotIntact(Cases);
   AddResultCodes(Cases);
   return Cases;

@@ -28,7 +28,7 @@ printf abc > $'\xd0\x96-abc.bin'
 
 {
   for file in abc.bin empty.bin random-*.bin second-307200.bin sparse-131072000.bin; do
-    for pair in 1:md5sum 2:sha1sum 4:sha256sum 8:sha512sum; do
+    for pair in 1:md5sum 2:sha1sum 4:sha256sum 8:sha512sum 16:sha384sum; do
       digest=$(${pair#*:} "$file" | cut -d' ' -f1 | tr a-f A-F)
       echo "$file ${pair%%:*} $digest"
     done

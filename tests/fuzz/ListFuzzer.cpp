@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -246,6 +247,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
   // Without a list type the wide reader reads nothing either; the name
   // then picks one, so that every input exercises the parser.
   const int WideCode = SelectWideListType(Name);
-  CheckWideList(List, ListSize, WideCode != 0 ? WideCode : kHashTypeRows[Name.size() % 4].Code);
+  CheckWideList(
+      List, ListSize,
+      WideCode != 0 ? WideCode : kHashTypeRows[Name.size() % std::size(kHashTypeRows)].Code);
   return 0;
 }

@@ -63,10 +63,9 @@ TEST(HashTypes, MapsTheFourCodesToTheirClassesAndSizes) {
     const THashClass* Class;
   };
   const TCase Cases[] = {
-      {1, 16, 32, &THashMD5::ClassInfo()},
-      {2, 20, 40, &THashSHA1::ClassInfo()},
-      {4, 32, 64, &THashSHA256::ClassInfo()},
-      {8, 64, 128, &THashSHA512::ClassInfo()},
+      {1, 16, 32, &THashMD5::ClassInfo()},     {2, 20, 40, &THashSHA1::ClassInfo()},
+      {4, 32, 64, &THashSHA256::ClassInfo()},  {8, 64, 128, &THashSHA512::ClassInfo()},
+      {16, 48, 96, &THashSHA384::ClassInfo()},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Code);
@@ -78,7 +77,12 @@ TEST(HashTypes, MapsTheFourCodesToTheirClassesAndSizes) {
     EXPECT_EQ(Type->Class, Case.Class);
     EXPECT_EQ(Type->Class->HashSize, Case.DigestBytes * 8);
   }
-  for (int Code : {0, 3, 5, 16, -1, -4, 0x7FFFFFFF}) {
+  for (int Code : {0, 3, 5, -1, -4, 0x7FFFFFFF}) {
     EXPECT_EQ(FindHashType(Code), nullptr) << Code;
+  }
+  // The 8-bit exports take the first four codes alone: 16 is refused there.
+  for (int Code : {1, 2, 4, 8}) EXPECT_EQ(AnsiExportsHashType(Code), Code);
+  for (int Code : {0, 3, 5, 16, -1, -4, 0x7FFFFFFF}) {
+    EXPECT_EQ(FindHashType(AnsiExportsHashType(Code)), nullptr) << Code;
   }
 }

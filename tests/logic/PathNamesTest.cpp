@@ -130,6 +130,7 @@ TEST(PathNames, SelectsTheListTypeByTheLoweredExtensionOfTheName) {
       {u"set.sha1", 2},
       {u"set.Sha256", 4},
       {u"X.SHA512", 8},
+      {u"set.Sha384", 16},
       {u".md5", 1},
       {u"C:set.md5", 1},
       {u"dir/set.sha1", 2},

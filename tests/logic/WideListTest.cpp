@@ -25,6 +25,9 @@ using TBytes = std::vector<uint8_t>;
 constexpr char16_t Md5Abc[] = u"900150983cd24fb0d6963f7d28e17f72";
 constexpr char16_t Sha256Abc[] =
     u"ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+constexpr char16_t Sha384Abc[] =
+    u"cb00753f45a35e8bb5a03d699ac65007272c32ab0eded163"
+    u"1a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7";
 
 TWideListEntry Entry(std::u16string Hash, std::u16string Path) {
   return {std::move(Hash), std::move(Path), true};
@@ -71,6 +74,7 @@ TEST(WideList, ReadsEveryLineFormat) {
   };
   const std::u16string Md5(Md5Abc);
   const std::u16string Sha256(Sha256Abc);
+  const std::u16string Sha384(Sha384Abc);
   const TCase Cases[] = {
       // The library's own lines, as quorvik-list writes them.
       {Md5 + u" *docs\\abc.txt", 1, Entry(Md5, u"docs\\abc.txt")},
@@ -83,6 +87,8 @@ TEST(WideList, ReadsEveryLineFormat) {
       {Md5 + u"\tplain.txt", 1, Entry(Md5, u"plain.txt")},
       {Md5 + u"   spaced.txt", 1, Entry(Md5, u" spaced.txt")},
       {Sha256 + u"  sub/x.txt", 4, Entry(Sha256, u"sub\\x.txt")},
+      {Sha384 + u"  sub/x.txt", 16, Entry(Sha384, u"sub\\x.txt")},
+      {Sha384 + u" *x.txt", 16, Entry(Sha384, u"x.txt")},
       {u"900150983CD24FB0D6963F7D28E17F72  Łódź/ŁUKASZ.txt", 1,
        Entry(u"900150983CD24FB0D6963F7D28E17F72", u"Łódź\\ŁUKASZ.txt")},
       // GNU's escaped names, as coreutils 9.1 writes them.
@@ -94,6 +100,8 @@ TEST(WideList, ReadsEveryLineFormat) {
       // BSD tagged lines; the tag must be the list's own algorithm.
       {u"MD5 (plain.txt) = " + Md5, 1, Entry(Md5, u"plain.txt")},
       {u"SHA256 (sub/x.txt) = " + Sha256, 4, Entry(Sha256, u"sub\\x.txt")},
+      {u"SHA384 (sub/x.txt) = " + Sha384, 16, Entry(Sha384, u"sub\\x.txt")},
+      {u"SHA512 (x) = " + Sha384, 16, Unrecognised(u"SHA512 (x) = " + Sha384)},
       {u"MD5 (a) = b) = " + Md5, 1, Entry(Md5, u"a) = b")},
       {u"\\MD5 (a\\\\b) = " + Md5, 1, Entry(Md5, u"a\\b")},
       {u"\\MD5 (new\\nline) = " + Md5, 1, Entry(Md5, u"new\nline")},
@@ -112,6 +120,7 @@ TEST(WideList, ReadsEveryLineFormat) {
       // a digit that is not hexadecimal, no separator, free text.
       {Sha256 + u"  x.txt", 1, Unrecognised(Sha256 + u"  x.txt")},
       {Md5 + u"  x.txt", 4, Unrecognised(Md5 + u"  x.txt")},
+      {Sha384 + u"  x.txt", 8, Unrecognised(Sha384 + u"  x.txt")},
       {Md5, 1, Unrecognised(Md5)},
       {Md5 + u" *", 1, Unrecognised(Md5 + u" *")},
       {u"g00150983cd24fb0d6963f7d28e17f72  x", 1,
@@ -135,14 +144,17 @@ TEST(WideList, SelectsTheListTypeByExtensionOrGnuName) {
       {u"files.SHA1", 2},
       {u"C:\\x\\y.sha256", 4},
       {u"y.Sha512", 8},
+      {u"C:\\x\\y.SHA384", 16},
       {u"C:\\app\\files.md5sum", 1},
       {u"files.SHA1SUM", 2},
       {u"C:/app/files.sha256sum", 4},
       {u"files.sha512sum", 8},
+      {u"files.sha384sum", 16},
       {u"C:\\app\\MD5SUMS", 1},
       {u"Z:/rel/SHA1SUMS", 2},
       {u"sha256sums", 4},
       {u"C:SHA512SUMS", 8},
+      {u"C:\\rel\\SHA384SUMS", 16},
       {u"C:\\app\\files.sha256.txt", 0},
       {u"C:\\app\\SHA256SUMS.txt", 0},
       {u"C:\\app\\MY-SHA256SUMS", 0},

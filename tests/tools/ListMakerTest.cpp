@@ -93,7 +93,7 @@ TEST(Algorithms, ChosenByNameOrByTheListsExtensionAsTheLibraryDoes) {
       {"Sha-512", false, 8},     {"crc32", false, 0},   {"files.md5", true, 1},
       {"out/SET.SHA1", true, 2}, {"x.Sha256", true, 4}, {"a.b.sha512", true, 8},
       {"list.md5.txt", true, 0}, {"sha256", true, 0},   {"dir.md5/list", true, 0},
-      {"list.sha256.", true, 0},
+      {"list.sha256.", true, 0}, {"SHA384", false, 16}, {"x.sha384", true, 16},
   };
   for (const TCase& Case : Cases) {
     const THashTypeRow* A =

@@ -18,6 +18,7 @@ const char* const kUnset = "unset";
 TEST(GetFileHash, AnyStackAlignmentAndTheHostsControlWord) {
   for (uint32_t Offset : {0u, 4u, 8u, 12u}) {
     for (const THashTypeRow& Type : kHashTypeRows) {
+      if (!Type.AnsiExports) continue;  // the 8-bit export refuses 16
       const char* Hash = kUnset;
       EXPECT_EQ(CallGetFileHash(Fixture("random-131073.bin").c_str(), &Hash, Type.Code,
                                 kHostControlWord, Offset),

@@ -3,7 +3,8 @@
 ; folder with Polish letters, and verified with each wide export. Every name
 ; the callbacks received goes to records.txt (UTF-8), for the checker to
 ; compare with what was installed; Hashes.log stays in {app} for it too.
-; A GetFileHashW with a progress callback stops at 50 %.
+; A GetFileHashW with a progress callback stops at 50 %. SHA-384 (qhSHA384)
+; is the wide exports' alone: GetFileHash refuses it.
 #include "Quorvik.iss"
 
 [Setup]
@@ -115,6 +116,12 @@ begin
   Code := GetFileHashW(ExpandConstant('{app}\big.bin'), Hash, 8, @OnCheck);
   Rec(Format('res|%s|%d|%s', [Current, Code, String(Hash)]));
   StopAtHalf := False;
+  Current := 'sha384';
+  Code := GetFileHashW(ExpandConstant('{app}\big.bin'), Hash, qhSHA384, nil);
+  Rec(Format('res|%s|%d|%s', [Current, Code, String(Hash)]));
+  Current := 'ansi sha384';
+  Code := GetFileHash(ExpandConstant('{app}\big.bin'), Hash, qhSHA384);
+  Rec(Format('res|%s|%d|%s', [Current, Code, String(Hash)]));
   Rec('done');
 end;
 
