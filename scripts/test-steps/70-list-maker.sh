@@ -362,4 +362,4 @@ if [ "$failures" -gt 0 ]; then
   echo "list maker: $failures failures"
   exit 1
 fi
-echo "list maker: both builds' lists of all four algorithms verify with the DLL and with coreutils; the check mode reports every case"
+echo "list maker: both builds' lists of all five algorithms verify with the DLL (SHA-384 with the check mode) and with coreutils; the check mode reports every case"
