@@ -72,7 +72,10 @@ while read -r algo bits cap path target level; do
   if [ "$cap" = - ]; then
     out=$(env -u OPENSSL_ia32cap "$bench" --rows-only --label t --only "$algo")
   else
-    out=$(OPENSSL_ia32cap="${!cap:-$cap}" "$bench" --rows-only --label t --only "$algo")
+    # The name of a mask above (intel_avx, scalar), or a mask itself: bash
+    # refuses ${!cap} for a mask, which is no variable name.
+    [[ $cap =~ ^[a-z_]+$ ]] && cap=${!cap}
+    out=$(OPENSSL_ia32cap="$cap" "$bench" --rows-only --label t --only "$algo")
   fi
   echo "$out" | awk -v algo="$algo" -v bits="$bits" -v path="$path" -v target="$target" \
     -v level="$level" '
