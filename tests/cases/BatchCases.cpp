@@ -163,7 +163,7 @@ void AddEncodings(TCases& Cases) {
          "\xFF\xFE" + Utf16(Lines("\r\n") + "\r\n", false) + "x"},
         {"UTF-16 BE mark LF", std::string("\xFE\xFF") + Utf16(Lines("\n"), true)},
         // UTF-16 without a mark, read as ANSI text, and invalid UTF-8 after a
-        // mark are damaged lists, which end the call: DamagedListTests.cpp.
+        // mark are damaged lists, which end the call: SharedDamagedListTests.cpp.
     };
     for (const auto& Encoding : Encodings) {
       Cases.push_back({.Label = std::string("encoding ") + Encoding.Label,

@@ -1,4 +1,5 @@
-// Damaged checksum lists, through Quorvik.dll as a host loads it: a list
+// Damaged checksum lists, through the DLL that this test program was built
+// for (CaseHost()): a list
 // whose bytes cannot be read as the text they claim to be ends the call
 // with a failure of its own, before any callback and without touching an
 // earlier log, instead of reading as a list with fewer entries or none. A
@@ -9,17 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "DllHarness.h"  // and <windows.h>
+#include "CaseChecks.h"
 #include "FailureCodes.h"
-#include "StructuredCatch.h"
+#include "ResultCodes.h"
+#include "WinApi.h"
 
 namespace {
 
-using TCheckHashesFromFile = void(__stdcall*)(const char*, const char*, const void*, void*,
-                                              uint32_t);
-
-constexpr char kAMd5[] = "0CC175B9C0F1B6A831C399E269772661";
-constexpr char kEarlierLog[] = "an earlier log\r\n";
 const std::string kEntry = std::string(kAMd5) + " *a.txt\r\n";
 const std::string kUtf8Mark = "\xEF\xBB\xBF";
 
@@ -37,26 +34,24 @@ struct TListCase {
   std::string Bytes;
 };
 
-struct TBatch {
-  TCatch C;
-  TListRecorder Recorder;
-};
-
-// The batch over List with WriteLog set, beside an earlier log.
-void RunOver(const std::string& Dir, const std::string& Bytes, TBatch& Run) {
+// The batch over List with WriteLog set, beside an earlier log; it may end
+// in the library's own failure. What left the call is the host's
+// LastRaised().
+std::vector<TCaseReport> RunOver(TCaseHost& Host, const std::string& Dir,
+                                 const std::string& Bytes) {
   const std::string List = Dir + "\\files.md5";
   WriteFileText(List, Bytes);
   WriteFileText(Dir + "\\Hashes.log", kEarlierLog);
-  const auto Check = reinterpret_cast<TCheckHashesFromFile>(QuorvikExport("CheckHashesFromFile"));
-  ASSERT_NE(Check, nullptr);
-  auto Body = [&] {
-    Check(List.c_str(), Dir.c_str(), Run.Recorder.Code(), Run.Recorder.Context(), 1);
-  };
-  Run.C = Catching(Body);
+  TCaseCallback Callback;
+  Callback.MayFail = true;
+  std::vector<TCaseReport> Reports;
+  Host.CheckHashesFromFile(List.c_str(), Dir.c_str(), Callback, Reports, 1);
   EXPECT_TRUE(OpenableForWriting(List)) << "the list is still held";
+  return Reports;
 }
 
-TEST(DamagedList, EndsTheCallWithItsOwnFailureBeforeAnyCallback) {
+TEST(SharedDamagedList, EndsTheCallWithItsOwnFailureBeforeAnyCallback) {
+  TCaseHost& Host = CaseHost();
   const std::string Dir = ScratchFolder("damaged-list");
   WriteFileText(Dir + "\\a.txt", "a");
   const TListCase Cases[] = {
@@ -72,19 +67,20 @@ TEST(DamagedList, EndsTheCallWithItsOwnFailureBeforeAnyCallback) {
   };
   for (const TListCase& Case : Cases) {
     SCOPED_TRACE(Case.Label);
-    TBatch Run;
-    RunOver(Dir, Case.Bytes, Run);
-    ASSERT_TRUE(Run.C.Caught) << "the call returned";
-    EXPECT_EQ(Run.C.Seen.Code, kFailureListDamaged) << std::hex << Run.C.Seen.Code;
-    EXPECT_EQ(Run.C.Seen.Flags & EXCEPTION_NONCONTINUABLE, uint32_t{EXCEPTION_NONCONTINUABLE});
-    ASSERT_EQ(Run.C.Seen.ParameterCount, 1u);
-    EXPECT_EQ(Run.C.Seen.Parameters[0], 0u) << "no Windows error stands behind it";
-    EXPECT_TRUE(Run.Recorder.Reports.empty()) << "a callback was called";
+    const std::vector<TCaseReport> Reports = RunOver(Host, Dir, Case.Bytes);
+    const TCaseRaised& Raised = Host.LastRaised();
+    ASSERT_TRUE(Raised.Raised) << "the call returned";
+    EXPECT_EQ(Raised.Code, kFailureListDamaged) << std::hex << Raised.Code;
+    EXPECT_EQ(Raised.Flags & EXCEPTION_NONCONTINUABLE, uint32_t{EXCEPTION_NONCONTINUABLE});
+    ASSERT_EQ(Raised.Parameters.size(), 1u);
+    EXPECT_EQ(Raised.Parameters[0], 0u) << "no Windows error stands behind it";
+    EXPECT_TRUE(Reports.empty()) << "a callback was called";
     EXPECT_EQ(ReadFileText(Dir + "\\Hashes.log"), kEarlierLog);
   }
 }
 
-TEST(DamagedList, NulsThatOnlyPadTheEndAreHarmless) {
+TEST(SharedDamagedList, NulsThatOnlyPadTheEndAreHarmless) {
+  TCaseHost& Host = CaseHost();
   const std::string Dir = ScratchFolder("padded-list");
   WriteFileText(Dir + "\\a.txt", "a");
   const TListCase Cases[] = {
@@ -99,12 +95,11 @@ TEST(DamagedList, NulsThatOnlyPadTheEndAreHarmless) {
   };
   for (const TListCase& Case : Cases) {
     SCOPED_TRACE(Case.Label);
-    TBatch Run;
-    RunOver(Dir, Case.Bytes, Run);
-    EXPECT_FALSE(Run.C.Caught) << "exception " << std::hex << Run.C.Seen.Code;
-    ASSERT_EQ(Run.Recorder.Reports.size(), 2u);
-    EXPECT_EQ(Run.Recorder.Reports[1].TotalFiles, 1);
-    EXPECT_EQ(Run.Recorder.Reports[1].Status, kResultOk);
+    const std::vector<TCaseReport> Reports = RunOver(Host, Dir, Case.Bytes);
+    EXPECT_FALSE(Host.LastRaised().Raised) << "exception " << std::hex << Host.LastRaised().Code;
+    ASSERT_EQ(Reports.size(), 2u);
+    EXPECT_EQ(Reports[1].TotalFiles, 1);
+    EXPECT_EQ(Reports[1].Status, kResultOk);
   }
 }
 
