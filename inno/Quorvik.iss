@@ -217,7 +217,9 @@ const
   qbStopped = -1;         { the callback answered False }
   qbListUnreadable = -5;  { the list cannot be opened or read, or is damaged; no callback was made }
   qbNoEntries = -6;       { the list names no file: only comments, or no list type by its name }
-  qbLogNotWritten = -7;   { Hashes.log could not be written; every report was made }
+  qbLogNotWritten = -7;   { Hashes.log could not be written (also when another
+                            program held it open for longer than about
+                            250 ms); every report was made }
   qbBadThreads = -8;      { CheckHashesFromFileExW: Threads is negative; nothing was read }
 
   { Status of a list progress report made while a file is being read, and of

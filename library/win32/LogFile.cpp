@@ -12,6 +12,10 @@
 
 namespace {
 
+// How long a replace of the log waits for another process that holds the
+// log or replaces it too.
+constexpr DWORD kReplaceWaitMilliseconds = 250;
+
 std::u16string FormatDate(const SYSTEMTIME& Now, const std::u16string& Pattern) {
   const wchar_t* Format = WidePtr(Pattern);
   wchar_t Buffer[128];
@@ -105,6 +109,30 @@ class TTemporaryLog {
   bool fKept = false;
 };
 
+// One rename: a link named Hashes.log is replaced itself, never written
+// through, and a reader sees the earlier log or the new one, never a part.
+// While another process holds the log open, or replaces it with its own at
+// the same moment, the rename is refused (access denied, or a sharing
+// violation); such a hold lasts moments, so the rename is tried again for a
+// short while before the log counts as not written. The last error is the
+// rename's.
+bool ReplaceLog(const std::u16string& Temporary, const std::u16string& Place) {
+  const DWORD Start = GetTickCount();
+  for (DWORD Pause = 1;; Pause = Pause < 16 ? Pause * 2 : Pause) {
+    if (MoveFileExW(WidePtr(Temporary), WidePtr(Place),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+      return true;
+    }
+    const DWORD Error = GetLastError();
+    if ((Error != ERROR_ACCESS_DENIED && Error != ERROR_SHARING_VIOLATION) ||
+        GetTickCount() - Start >= kReplaceWaitMilliseconds) {
+      SetLastError(Error);
+      return false;
+    }
+    Sleep(Pause);
+  }
+}
+
 void WriteAll(HANDLE File, const std::string& Bytes) {
   std::size_t Done = 0;
   while (Done < Bytes.size()) {
@@ -172,11 +200,6 @@ void SaveLog(const TLogLines& Log, std::u16string_view ListPath, TLogEncoding En
     FailBatch(kFailureLogWrite);
   }
   Temporary.Close();
-  // One rename: a link named Hashes.log is replaced itself, never written
-  // through, and a reader sees the earlier log or the new one, never a part.
-  if (!MoveFileExW(WidePtr(Temporary.Path()), WidePtr(Place),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
-    FailBatch(kFailureLogCreate);
-  }
+  if (!ReplaceLog(Temporary.Path(), Place)) FailBatch(kFailureLogCreate);
   Temporary.Kept();
 }
