@@ -202,9 +202,26 @@ bool NamesADevice(std::u16string_view FilePath) {
   }
 }
 
+std::string PrintedName(std::string_view Name) {
+  if (Name.find_first_of("\n\r") == std::string_view::npos) return std::string(Name);
+  std::string Printed = "\\";
+  for (const char C : Name) {
+    if (C == '\\') {
+      Printed += "\\\\";
+    } else if (C == '\n') {
+      Printed += "\\n";
+    } else if (C == '\r') {
+      Printed += "\\r";
+    } else {
+      Printed += C;
+    }
+  }
+  return Printed;
+}
+
 std::string CheckLine(std::string_view Name, TCheckOutcome Outcome) {
   static constexpr const char* Words[] = {"OK", "FAILED", "MISSING", "UNREADABLE"};
-  std::string Line(Name);
+  std::string Line = PrintedName(Name);
   Line += ": ";
   Line += Words[static_cast<int>(Outcome)];
   Line += '\n';
@@ -242,7 +259,7 @@ int CheckExitStatus(const TCheckCounts& Counts) {
 }
 
 std::string ProgressLine(uint64_t BytesDone, uint64_t BytesTotal, std::size_t FilesDone,
-                         std::size_t FilesTotal, std::string_view Name, std::size_t Width) {
+                         std::size_t FilesTotal, std::string_view CurrentName, std::size_t Width) {
   const unsigned Percent =
       BytesTotal == 0
           ? 100u
@@ -264,6 +281,7 @@ std::string ProgressLine(uint64_t BytesDone, uint64_t BytesTotal, std::size_t Fi
   if (Columns(Line) > Width) return std::string(LastColumns(Line, Width));
 
   const std::size_t Room = Width - Columns(Line);
+  const std::string Name = PrintedName(CurrentName);
   if (Columns(Name) <= Room) {
     Line += Name;
   } else if (Room > 3) {

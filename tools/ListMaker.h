@@ -64,10 +64,18 @@ std::string ListBytes(std::string_view Lines);
 std::string GnuListLine(std::string_view DigestText, std::string_view Name);
 std::string GnuCommentLine(std::string_view Text);
 
+// A name as the list maker prints it, on one line whatever it holds: as it
+// is, or, when it holds a line break, as "sha256sum -c" prints such a name:
+// a backslash in front, and inside it "\\" for a backslash, "\n" for a line
+// feed, "\r" for a carriage return. (A name of a list can hold them: the
+// escaped GNU lines carry them.)
+std::string PrintedName(std::string_view Name);
+
 // What the check mode says of one file of a list, in the manner of
 // "sha256sum -c": "name: OK", "name: FAILED" (the digest differs),
 // "name: MISSING", "name: UNREADABLE" (it exists but cannot be opened or
-// read to its end).
+// read to its end); the name as PrintedName prints it, so that one entry
+// is always one line.
 enum class TCheckOutcome { Ok, Failed, Missing, Unreadable };
 std::string CheckLine(std::string_view Name, TCheckOutcome Outcome);
 // Whether a list's name has a part that Windows takes for a device (see
@@ -87,6 +95,7 @@ std::string CheckSummary(const TCheckCounts& Counts);
 int CheckExitStatus(const TCheckCounts& Counts);
 
 // One line of the progress bar, at most Width columns: bar, percent of the
-// bytes, files done of all, and the current name, shortened from the left.
+// bytes, files done of all, and the current name (as PrintedName prints
+// it), shortened from the left.
 std::string ProgressLine(uint64_t BytesDone, uint64_t BytesTotal, std::size_t FilesDone,
                          std::size_t FilesTotal, std::string_view Name, std::size_t Width);

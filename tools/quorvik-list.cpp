@@ -112,7 +112,8 @@ void Say(const std::string& Message) {
   std::exit(Status);
 }
 
-std::string Quoted(const std::string& Text) { return "\"" + Text + "\""; }
+// A name in a message, on the message's one line (PrintedName).
+std::string Quoted(const std::string& Text) { return "\"" + PrintedName(Text) + "\""; }
 std::string Quoted(const fs::path& Path) { return Quoted(Utf8FromPath(Path)); }
 
 unsigned JobsFrom(const std::string& Text) {

@@ -245,6 +245,29 @@ cases() {
   [ "$status" = 1 ] || fail "--check of SHA1SUMS with a stray line exited $status"
   [ "$(bgrep -c ': OK$' "$WORK/check")" = $((files - 1)) ] && bgrep -qx 'not a checksum line: MISSING' "$WORK/check" \
     || fail "--check of SHA1SUMS: $(cat "$WORK/check")"
+  # A name with a line break (sha256sum's escaped line) cannot forge the
+  # line of another outcome: it is printed as sha256sum -c prints it, one
+  # line per entry. On Linux the file is there and the lines are coreutils'
+  # own; Windows holds no such name (a colon, a line feed): it is missing.
+  forge="$WORK/$build/forge"
+  mkdir -p "$forge"
+  printf 'abc' >"$forge/plain.txt"
+  printf 'abc' >"$forge/x: OK"$'\n'"x"
+  (cd "$forge" && sha256sum -- * >"$lists/forge.sha256")
+  maker -q --check "$(p "$lists/forge.sha256")" --base "$(p "$forge")" >"$WORK/check"
+  if [ "$build" = linux ]; then
+    (cd "$forge" && sha256sum -c "$lists/forge.sha256") >"$WORK/expected" 2>/dev/null || true
+  else
+    printf '%s\n' 'plain.txt: OK' '\x: OK\nx: MISSING' >"$WORK/expected"
+  fi
+  cmp -s "$WORK/check" "$WORK/expected" || fail "a name with a line break: $(cat -A "$WORK/check")"
+  if [ "$build" = linux ]; then
+    # ... and in the list maker's own messages.
+    maker -q -a sha256 "$(p "$forge")" >/dev/null 2>"$WORK/forge.err"
+    [ "$status" = 1 ] && [ "$(wc -l <"$WORK/forge.err")" = 1 ] \
+      && bgrep -qF 'the name "\x: OK\nx" holds' "$WORK/forge.err" \
+      || fail "a name with a line break in a message: $(cat -A "$WORK/forge.err")"
+  fi
   # A list that is not UTF-8 throughout cannot be trusted as a whole.
   printf 'D41D8CD98F00B204E9800998ECF8427E *caf\xe9\r\n' >"$lists/damaged.md5"
   maker -q --check "$(p "$lists/damaged.md5")" >/dev/null 2>&1

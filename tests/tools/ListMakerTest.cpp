@@ -149,6 +149,29 @@ TEST(GnuList, LinesAreLowercaseDigestTwoBlanksSlashNameLf) {
   EXPECT_EQ(GnuCommentLine("made for 1.0"), "# made for 1.0\n");
 }
 
+// A name with a line break, which an escaped GNU line can give, would
+// make two lines of one entry's ("x: OK\nx" printed as it is reads "x: OK"
+// and then the entry's own outcome): it is printed as sha256sum -c prints
+// it. Other names, backslashes and all, are printed as they are.
+TEST(CheckMode, ANameWithALineBreakStaysOnItsLine) {
+  const std::pair<const char*, const char*> Cases[] = {
+      {"x: OK\nx", "\\x: OK\\nx: MISSING\n"},
+      {"a\nb", "\\a\\nb: MISSING\n"},
+      {"sub\\a\nb", "\\sub\\\\a\\nb: MISSING\n"},
+      {"cr\rhere", "\\cr\\rhere: MISSING\n"},
+      {"\n", "\\\\n: MISSING\n"},
+      {"sub\\a.txt", "sub\\a.txt: MISSING\n"},
+      {"\\lead", "\\lead: MISSING\n"},
+      {"n\\n", "n\\n: MISSING\n"},
+  };
+  for (const auto& [Name, Line] : Cases) {
+    EXPECT_EQ(CheckLine(Name, TCheckOutcome::Missing), Line) << testing::PrintToString(Name);
+  }
+  // The bar and the messages print names the same way.
+  EXPECT_EQ(PrintedName("a\nb"), "\\a\\nb");
+  EXPECT_EQ(ProgressLine(0, 0, 0, 1, "a\nb", 60).find('\n'), std::string::npos);
+}
+
 TEST(CheckMode, LinesSummaryAndExitStatus) {
   EXPECT_EQ(CheckLine("sub\\a.txt", TCheckOutcome::Ok), "sub\\a.txt: OK\n");
   EXPECT_EQ(CheckLine("b", TCheckOutcome::Failed), "b: FAILED\n");
