@@ -51,7 +51,10 @@ class TInputFile {
 
   enum class TOpen { Opened, Missing, Unreadable };
   // Missing: no such file, a folder, or a name that cannot denote a file.
-  TOpen Open(const std::filesystem::path& Path);
+  // Unreadable: also what is no file on a disk (a FIFO, a device), found
+  // without waiting for it, and with FollowLastLink false a link in Path's
+  // last place.
+  TOpen Open(const std::filesystem::path& Path, bool FollowLastLink = true);
   // Bytes read into Buffer, 0 at the end; -1 on a failure, with Error set.
   long long Read(uint8_t* Buffer, std::size_t Size);
   const std::string& Error() const { return fError; }

@@ -68,28 +68,44 @@ TInputFile::~TInputFile() {
   if (fHandle >= 0) close(static_cast<int>(fHandle));
 }
 
-TInputFile::TOpen TInputFile::Open(const std::filesystem::path& Path) {
+TInputFile::TOpen TInputFile::Open(const std::filesystem::path& Path, bool FollowLastLink) {
   if (Path.empty()) return TOpen::Missing;
-  // A FIFO or a device would block or never end: only regular files are
-  // opened, as the library opens only disk files.
-  struct stat Status;
-  if (stat(Path.c_str(), &Status) != 0) {
-    fError = std::strerror(errno);
-    return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG || errno == ELOOP
+  // Opened first and judged by what was opened: a name tested first and
+  // opened afterwards could be a FIFO by then. The open does not wait (a
+  // FIFO's would, for a writer) and follows a last link only when asked.
+  const int File = open(Path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY |
+                                          (FollowLastLink ? 0 : O_NOFOLLOW));
+  if (File < 0) {
+    const int Error = errno;
+    fError = std::strerror(Error);
+    if (Error == ELOOP && !FollowLastLink) {
+      fError = "a link where a file was listed";
+      return TOpen::Unreadable;
+    }
+    return Error == ENOENT || Error == ENOTDIR || Error == ENAMETOOLONG || Error == ELOOP
                ? TOpen::Missing
                : TOpen::Unreadable;
   }
+  fHandle = File;
+  struct stat Status;
+  if (fstat(File, &Status) != 0) {
+    fError = std::strerror(errno);
+    return TOpen::Unreadable;
+  }
   if (S_ISDIR(Status.st_mode)) return TOpen::Missing;
+  // A FIFO or a device would block or never end: only regular files are
+  // read, as the library reads only disk files.
   if (!S_ISREG(Status.st_mode)) {
     fError = "not a regular file";
     return TOpen::Unreadable;
   }
-  const int File = open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (File < 0) {
+  // A regular file's reads wait for nothing; they are made blocking again
+  // all the same.
+  const int Flags = fcntl(File, F_GETFL);
+  if (Flags < 0 || fcntl(File, F_SETFL, Flags & ~O_NONBLOCK) != 0) {
     fError = std::strerror(errno);
-    return errno == ENOENT ? TOpen::Missing : TOpen::Unreadable;
+    return TOpen::Unreadable;
   }
-  fHandle = File;
   return TOpen::Opened;
 }
 

@@ -126,10 +126,13 @@ TInputFile::~TInputFile() {
   if (fHandle != -1) CloseHandle(reinterpret_cast<HANDLE>(fHandle));
 }
 
-TInputFile::TOpen TInputFile::Open(const std::filesystem::path& Path) {
+TInputFile::TOpen TInputFile::Open(const std::filesystem::path& Path, bool FollowLastLink) {
   if (Path.empty()) return TOpen::Missing;
-  const HANDLE File = CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  // Opened first and judged by the handle; a last link is opened itself
+  // when it is not to be followed.
+  const HANDLE File = CreateFileW(
+      Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+      FILE_FLAG_SEQUENTIAL_SCAN | (FollowLastLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
   if (File == INVALID_HANDLE_VALUE) {
     const DWORD Code = GetLastError();
     fError = MessageOf(Code);
@@ -149,6 +152,12 @@ TInputFile::TOpen TInputFile::Open(const std::filesystem::path& Path) {
   // are read, as the library reads only them.
   if (GetFileType(File) != FILE_TYPE_DISK) {
     fError = "not a file on a disk";
+    return TOpen::Unreadable;
+  }
+  BY_HANDLE_FILE_INFORMATION Info;
+  if (!FollowLastLink && GetFileInformationByHandle(File, &Info) &&
+      (Info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+    fError = "a link where a file was listed";
     return TOpen::Unreadable;
   }
   return TOpen::Opened;

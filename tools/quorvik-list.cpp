@@ -282,13 +282,19 @@ struct TFileResult {
   std::string Digest;  // the digest text, when it was read to its end
 };
 
-// Reads Path in chunks of kListMakerReadSize through a component of Type, adding
+// A file to read, and whether a link in its path's last place is followed.
+struct TFileToRead {
+  fs::path Path;
+  bool FollowLastLink = true;
+};
+
+// Reads File in chunks of kListMakerReadSize through a component of Type, adding
 // each read's bytes to BytesDone; OnRead, when given, runs after each read.
-TFileResult HashFile(const fs::path& Path, const THashType& Type, uint8_t* Buffer,
+TFileResult HashFile(const TFileToRead& ToRead, const THashType& Type, uint8_t* Buffer,
                      std::atomic<uint64_t>& BytesDone, const std::function<void()>* OnRead) {
   TFileResult Result;
   TInputFile File;
-  Result.Open = File.Open(Path);
+  Result.Open = File.Open(ToRead.Path, ToRead.FollowLastLink);
   if (Result.Open != TInputFile::TOpen::Opened) {
     Result.Error = File.Error();
     return Result;
@@ -318,7 +324,7 @@ TFileResult HashFile(const fs::path& Path, const THashType& Type, uint8_t* Buffe
 // calling thread in the paths' order, however the threads finish; when it
 // answers false, no further file is started and it hears of none. The bar
 // is drawn from the calling thread only, Names giving its current name.
-void HashAll(const std::vector<fs::path>& Paths, const std::vector<std::string>& Names,
+void HashAll(const std::vector<TFileToRead>& Paths, const std::vector<std::string>& Names,
              const THashType& Type, unsigned Jobs, TProgressBar& Bar,
              const std::function<bool(std::size_t, const TFileResult&)>& InOrder) {
   const std::size_t Count = Paths.size();
@@ -375,6 +381,7 @@ struct TEntry {
   std::string Name;  // as the list carries it
   fs::path Path;
   uint64_t Size;
+  bool Link;  // the walk found a link to a file there
 };
 
 // Every file below Folder, in list order, the list file itself left out.
@@ -418,7 +425,7 @@ std::vector<TEntry> CollectFiles(const fs::path& Folder, const std::string& Outp
     if (OutputExists && fs::equivalent(Entry.path(), OutputPath, Error)) continue;
     const uint64_t Size = Entry.file_size(Error);
     if (Error) Fail(1, "cannot read " + Quoted(Generic) + ": " + Error.message());
-    Entries.push_back({std::move(Name.Text), Entry.path(), Size});
+    Entries.push_back({std::move(Name.Text), Entry.path(), Size, fs::is_symlink(Link)});
   }
   if (Error) Fail(1, "cannot read below " + Quoted(Folder) + ": " + Error.message());
 
@@ -466,11 +473,12 @@ int MakeList(const TOptions& Options) {
   const THashType* Type = FindHashType(Options.Algorithm->Code);
   const std::vector<TEntry> Entries = CollectFiles(PathFromUtf8(Options.Folder), Options.Output);
   uint64_t TotalBytes = 0;
-  std::vector<fs::path> Paths;
+  std::vector<TFileToRead> Paths;
   std::vector<std::string> Names;
   for (const TEntry& E : Entries) {
     TotalBytes += E.Size;
-    Paths.push_back(E.Path);
+    // Where the walk found a file, a link put there since is not followed.
+    Paths.push_back({E.Path, E.Link});
     Names.push_back(E.Name);
   }
   const bool Gnu = Options.Format == TListFormat::Gnu;
@@ -506,16 +514,24 @@ int MakeList(const TOptions& Options) {
 
 int CheckList(const TOptions& Options) {
   const fs::path ListPath = PathFromUtf8(Options.CheckList);
-  std::ifstream File(ListPath, std::ios::binary);
+  // Opened as the files it names are: what is no file on a disk (a FIFO
+  // without a writer, a device) is refused at once, not waited for.
   std::string Bytes;
-  if (File) {
-    Bytes.assign(std::istreambuf_iterator<char>(File), std::istreambuf_iterator<char>());
+  bool Read = false;
+  {
+    TInputFile File;
+    Read = File.Open(ListPath) == TInputFile::TOpen::Opened;
+    std::vector<uint8_t> Buffer(kListMakerReadSize);
+    for (long long Count = 0; Read; Bytes.append(Buffer.begin(), Buffer.begin() + Count)) {
+      Count = File.Read(Buffer.data(), Buffer.size());
+      if (Count <= 0) {
+        Read = Count == 0;
+        break;
+      }
+    }
   }
+  if (!Read) Fail(2, "cannot read the list " + Quoted(Options.CheckList));
   std::error_code Error;
-  if (!File || fs::is_directory(ListPath, Error)) {
-    Fail(2, "cannot read the list " + Quoted(Options.CheckList));
-  }
-  File.close();
 
   // Read as the wide batch reads it: the list's name chooses the algorithm
   // (.sha256, .sha256sum, SHA256SUMS, ...), and the library's own lines, the
@@ -538,7 +554,7 @@ int CheckList(const TOptions& Options) {
 
   fs::path Base = Options.Base.empty() ? ListPath.parent_path() : PathFromUtf8(Options.Base);
   if (Base.empty()) Base = ".";
-  std::vector<fs::path> Paths;
+  std::vector<TFileToRead> Paths;
   std::vector<std::string> Names;
   uint64_t TotalBytes = 0;
   for (const TWideListEntry& Entry : Entries) {
@@ -546,9 +562,9 @@ int CheckList(const TOptions& Options) {
     // line in none of the formats: the path names nothing, so it is never
     // opened.
     const bool Nothing = !Entry.Recognised || NamesADevice(Entry.FilePath);
-    Paths.push_back(Nothing ? fs::path() : EntryPath(Base, Entry.FilePath));
+    Paths.push_back({Nothing ? fs::path() : EntryPath(Base, Entry.FilePath)});
     Names.push_back(EncodeUtf8(Entry.FilePath));
-    const uint64_t Size = fs::file_size(Paths.back(), Error);
+    const uint64_t Size = fs::file_size(Paths.back().Path, Error);
     if (!Error) TotalBytes += Size;
   }
 

@@ -284,6 +284,19 @@ cases() {
   [ "$status" = 1 ] || fail "--check of a list that names no file exited $status"
   maker -q --check "$(p "$lists/no-such-list.md5")" 2>/dev/null
   [ "$status" = 2 ] || fail "--check of a list that cannot be read exited $status"
+  # A list that is a FIFO, whose writer never comes: it cannot be read, at
+  # once (the time limit only ends a wait that would never end).
+  mkfifo "$lists/fifo.sha256"
+  set +e
+  if [ "$build" = windows ]; then
+    timeout 60 wine "$WINDOWS_MAKER" -q --check "$(p "$lists/fifo.sha256")" >/dev/null 2>&1 </dev/null
+  else
+    timeout 60 "$LINUX_MAKER" -q --check "$lists/fifo.sha256" >/dev/null 2>&1 </dev/null
+  fi
+  status=$?
+  set -e
+  [ "$status" = 2 ] || fail "--check of a FIFO as the list exited $status (124: it waited for a writer)"
+  rm "$lists/fifo.sha256"
   for usage in "--check $(p "$check_list") $(p "$payload")" "-j 0 $(p "$payload")" "--base $(p "$payload")"; do
     # shellcheck disable=SC2086
     maker -q -a md5 $usage >/dev/null 2>&1
