@@ -64,6 +64,35 @@ class TInputFile {
   std::string fError;
 };
 
+// A file written under a temporary name beside its place and then renamed
+// over it, so that a reader finds the earlier file or the whole new one.
+// The temporary name is one that nothing in the folder has: it is created
+// new (an existing file, or a link, is never opened, let alone written
+// through) and removed again unless it became the file: on a failure, when
+// the program ends with std::exit, and when it is interrupted (Ctrl-C, a
+// signal to end). One such file at a time.
+class TOutputFile {
+ public:
+  TOutputFile() = default;
+  TOutputFile(const TOutputFile&) = delete;
+  TOutputFile& operator=(const TOutputFile&) = delete;
+  ~TOutputFile();
+
+  // Creates the temporary file for Final; false with Error set.
+  bool Create(const std::filesystem::path& Final);
+  bool Write(std::string_view Bytes);
+  // Flushes it to the disk, closes it and renames it over Final.
+  bool Commit();
+  const std::string& Error() const { return fError; }
+
+ private:
+  void Discard();
+  intptr_t fHandle = -1;
+  std::filesystem::path fFinal;
+  std::filesystem::path fTemporary;
+  std::string fError;
+};
+
 unsigned CoreCount();
 void SleepMilliseconds(unsigned Milliseconds);
 

@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,10 +8,13 @@
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
 
+#include "PathNames.h"
 #include "Platform.h"
 #include "Utf8.h"
 
@@ -116,6 +120,123 @@ long long TInputFile::Read(uint8_t* Buffer, std::size_t Size) {
     if (errno == EINTR) continue;
     fError = std::strerror(errno);
     return -1;
+  }
+}
+
+namespace {
+
+// The temporary output file that an interruption or an exit removes: its
+// path in a buffer that a signal handler may read, empty when there is none.
+char gPendingOutput[4096];
+volatile sig_atomic_t gOutputPending = 0;
+
+void RemovePendingOutput() {
+  if (gOutputPending) unlink(gPendingOutput);
+  gOutputPending = 0;
+}
+
+void OnEndingSignal(int Signal) {
+  RemovePendingOutput();
+  // Ended as the signal would have ended the program.
+  signal(Signal, SIG_DFL);
+  raise(Signal);
+}
+
+void RemoveOnInterruptionAndExit(const std::string& Path) {
+  static bool Installed = false;
+  if (!Installed) {
+    Installed = true;
+    std::atexit(RemovePendingOutput);
+    for (const int Signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGPIPE}) {
+      struct sigaction Action {};
+      Action.sa_handler = OnEndingSignal;
+      sigemptyset(&Action.sa_mask);
+      sigaction(Signal, &Action, nullptr);
+    }
+  }
+  gOutputPending = 0;
+  std::snprintf(gPendingOutput, sizeof gPendingOutput, "%s", Path.c_str());
+  gOutputPending = Path.size() < sizeof gPendingOutput;
+}
+
+bool WriteAllOf(int File, std::string_view Bytes) {
+  while (!Bytes.empty()) {
+    const ssize_t Written = write(File, Bytes.data(), Bytes.size());
+    if (Written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    Bytes.remove_prefix(static_cast<std::size_t>(Written));
+  }
+  return true;
+}
+
+}  // namespace
+
+TOutputFile::~TOutputFile() { Discard(); }
+
+bool TOutputFile::Create(const std::filesystem::path& Final) {
+  fFinal = Final;
+  // A few names; another file of the same name is the only reason to try
+  // the next.
+  uint32_t Unique =
+      static_cast<uint32_t>(getpid()) * 2654435761u ^
+      static_cast<uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+  for (int Attempt = 0; Attempt < 16; ++Attempt, Unique = Unique * 1664525u + 1013904223u) {
+    const std::string Suffix = EncodeUtf8(TemporaryNameSuffix(Unique));
+    fTemporary = std::filesystem::path(Final.native() + Suffix);
+    // Registered before it exists: an interruption right after the create
+    // removes it too.
+    RemoveOnInterruptionAndExit(fTemporary.native());
+    const int File =
+        open(fTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (File >= 0) {
+      fHandle = File;
+      return true;
+    }
+    gOutputPending = 0;
+    if (errno != EEXIST) break;
+  }
+  fError = std::strerror(errno);
+  fTemporary.clear();
+  return false;
+}
+
+bool TOutputFile::Write(std::string_view Bytes) {
+  if (WriteAllOf(static_cast<int>(fHandle), Bytes)) return true;
+  fError = std::strerror(errno);
+  return false;
+}
+
+bool TOutputFile::Commit() {
+  const int File = static_cast<int>(fHandle);
+  fHandle = -1;
+  bool Done = fsync(File) == 0;
+  if (!Done) fError = std::strerror(errno);
+  if (close(File) != 0 && Done) {
+    Done = false;
+    fError = std::strerror(errno);
+  }
+  if (Done && rename(fTemporary.c_str(), fFinal.c_str()) != 0) {
+    Done = false;
+    fError = std::strerror(errno);
+  }
+  if (!Done) {
+    Discard();
+    return false;
+  }
+  gOutputPending = 0;
+  fTemporary.clear();
+  return true;
+}
+
+void TOutputFile::Discard() {
+  if (fHandle >= 0) close(static_cast<int>(fHandle));
+  fHandle = -1;
+  if (!fTemporary.empty()) {
+    gOutputPending = 0;
+    unlink(fTemporary.c_str());
+    fTemporary.clear();
   }
 }
 

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "PathNames.h"
 #include "Platform.h"
@@ -171,6 +172,111 @@ long long TInputFile::Read(uint8_t* Buffer, std::size_t Size) {
     return -1;
   }
   return Count;
+}
+
+namespace {
+
+// The temporary output file that Ctrl-C, closing the console or an exit
+// removes, or empty. It is open with delete sharing, so that it can be
+// deleted from the handler's thread while the writer still holds it.
+std::wstring gPendingOutput;
+CRITICAL_SECTION gPendingLock;
+
+void RemovePendingOutput() {
+  EnterCriticalSection(&gPendingLock);
+  if (!gPendingOutput.empty()) DeleteFileW(gPendingOutput.c_str());
+  gPendingOutput.clear();
+  LeaveCriticalSection(&gPendingLock);
+}
+
+BOOL WINAPI OnConsoleEnd(DWORD) {
+  RemovePendingOutput();
+  return FALSE;  // ended as without the handler
+}
+
+void SetPendingOutput(const std::wstring& Path) {
+  static bool Installed = false;
+  if (!Installed) {
+    Installed = true;
+    InitializeCriticalSection(&gPendingLock);
+    std::atexit(RemovePendingOutput);
+    SetConsoleCtrlHandler(OnConsoleEnd, TRUE);
+  }
+  EnterCriticalSection(&gPendingLock);
+  gPendingOutput = Path;
+  LeaveCriticalSection(&gPendingLock);
+}
+
+}  // namespace
+
+TOutputFile::~TOutputFile() { Discard(); }
+
+bool TOutputFile::Create(const std::filesystem::path& Final) {
+  fFinal = Final;
+  uint32_t Unique = GetCurrentProcessId() * 2654435761u ^ GetTickCount();
+  DWORD Code = ERROR_SUCCESS;
+  for (int Attempt = 0; Attempt < 16; ++Attempt, Unique = Unique * 1664525u + 1013904223u) {
+    fTemporary = std::filesystem::path(Final.native() + Wide(TemporaryNameSuffix(Unique)));
+    SetPendingOutput(fTemporary.native());
+    const HANDLE File =
+        CreateFileW(fTemporary.c_str(), GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                    FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (File != INVALID_HANDLE_VALUE) {
+      fHandle = reinterpret_cast<intptr_t>(File);
+      return true;
+    }
+    Code = GetLastError();
+    SetPendingOutput({});
+    if (Code != ERROR_FILE_EXISTS && Code != ERROR_ALREADY_EXISTS) break;
+  }
+  fError = MessageOf(Code);
+  fTemporary.clear();
+  return false;
+}
+
+bool TOutputFile::Write(std::string_view Bytes) {
+  while (!Bytes.empty()) {
+    const DWORD Ask = static_cast<DWORD>(std::min<std::size_t>(Bytes.size(), 1u << 30));
+    DWORD Written = 0;
+    if (!WriteFile(reinterpret_cast<HANDLE>(fHandle), Bytes.data(), Ask, &Written, nullptr) ||
+        Written == 0) {
+      fError = MessageOf(GetLastError());
+      return false;
+    }
+    Bytes.remove_prefix(Written);
+  }
+  return true;
+}
+
+bool TOutputFile::Commit() {
+  const HANDLE File = reinterpret_cast<HANDLE>(fHandle);
+  fHandle = -1;
+  bool Done = FlushFileBuffers(File) != 0;
+  if (!Done) fError = MessageOf(GetLastError());
+  CloseHandle(File);
+  // One rename: a link at Final is replaced itself, never written through.
+  if (Done && !MoveFileExW(fTemporary.c_str(), fFinal.c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    Done = false;
+    fError = MessageOf(GetLastError());
+  }
+  if (!Done) {
+    Discard();
+    return false;
+  }
+  SetPendingOutput({});
+  fTemporary.clear();
+  return true;
+}
+
+void TOutputFile::Discard() {
+  if (fHandle != -1) CloseHandle(reinterpret_cast<HANDLE>(fHandle));
+  fHandle = -1;
+  if (!fTemporary.empty()) {
+    SetPendingOutput({});
+    DeleteFileW(fTemporary.c_str());
+    fTemporary.clear();
+  }
 }
 
 unsigned CoreCount() {

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -441,37 +440,29 @@ std::vector<TEntry> CollectFiles(const fs::path& Folder, const std::string& Outp
   return Entries;
 }
 
-void WriteList(const std::string& Output, const std::string& Bytes) {
+// The list to standard output, or into Output's temporary file, which then
+// replaces Output: a failed run leaves no half list behind, and an earlier
+// list stays whole until the new one is ready.
+void WriteList(const std::string& Output, TOutputFile& File, const std::string& Bytes) {
   if (Output.empty()) {
     if (!WriteText(TStandardStream::Out, Bytes)) Fail(1, "cannot write to standard output");
     return;
   }
-  // Written beside its place and renamed, so a failed run leaves no half
-  // list behind and an earlier list stays whole until the new one is ready.
-  const fs::path Final = PathFromUtf8(Output);
-  const fs::path Temporary = PathFromUtf8(Output + ".part");
-  {
-    std::ofstream File(Temporary, std::ios::binary | std::ios::trunc);
-    File.write(Bytes.data(), static_cast<std::streamsize>(Bytes.size()));
-    File.close();
-    if (!File) {
-      std::error_code Ignored;
-      fs::remove(Temporary, Ignored);
-      Fail(1, "cannot write " + Quoted(Output));
-    }
-  }
-  std::error_code Error;
-  fs::rename(Temporary, Final, Error);
-  if (Error) {
-    std::error_code Ignored;
-    fs::remove(Temporary, Ignored);
-    Fail(1, "cannot write " + Quoted(Output) + ": " + Error.message());
+  if (!File.Write(Bytes) || !File.Commit()) {
+    Fail(1, "cannot write " + Quoted(Output) + ": " + File.Error());
   }
 }
 
 int MakeList(const TOptions& Options) {
   const THashType* Type = FindHashType(Options.Algorithm->Code);
   const std::vector<TEntry> Entries = CollectFiles(PathFromUtf8(Options.Folder), Options.Output);
+  // Made before the files are read: an output folder that cannot be written
+  // fails the run before the work, and an interruption while they are read
+  // removes it.
+  TOutputFile File;
+  if (!Options.Output.empty() && !File.Create(PathFromUtf8(Options.Output))) {
+    Fail(1, "cannot write " + Quoted(Options.Output) + ": " + File.Error());
+  }
   uint64_t TotalBytes = 0;
   std::vector<TFileToRead> Paths;
   std::vector<std::string> Names;
@@ -501,7 +492,7 @@ int MakeList(const TOptions& Options) {
   });
   if (!Failure.empty()) Fail(1, Failure);
 
-  WriteList(Options.Output, Gnu ? Lines : ListBytes(Lines));
+  WriteList(Options.Output, File, Gnu ? Lines : ListBytes(Lines));
   if (!Options.Quiet) {
     std::string Summary =
         std::to_string(Entries.size()) + (Entries.size() == 1 ? " file, " : " files, ") +

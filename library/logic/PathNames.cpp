@@ -68,14 +68,17 @@ std::u16string LogPathFor(std::u16string_view ListPath) {
   return Path;
 }
 
-std::u16string TemporaryLogPathFor(std::u16string_view ListPath, uint32_t Unique) {
-  std::u16string Path = LogPathFor(ListPath);
-  Path.push_back(u'.');
+std::u16string TemporaryNameSuffix(uint32_t Unique) {
+  std::u16string Suffix = u".";
   for (int Shift = 28; Shift >= 0; Shift -= 4) {
-    Path.push_back(u"0123456789ABCDEF"[(Unique >> Shift) & 0xF]);
+    Suffix.push_back(u"0123456789ABCDEF"[(Unique >> Shift) & 0xF]);
   }
-  Path.append(u".tmp");
-  return Path;
+  Suffix.append(u".tmp");
+  return Suffix;
+}
+
+std::u16string TemporaryLogPathFor(std::u16string_view ListPath, uint32_t Unique) {
+  return LogPathFor(ListPath) + TemporaryNameSuffix(Unique);
 }
 
 bool ExactTextEquals(std::u16string_view A, std::u16string_view B) { return A == B; }

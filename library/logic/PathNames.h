@@ -24,9 +24,12 @@ std::u16string EntryFullPath(std::u16string_view BaseFolder, std::u16string_view
 bool JoinKeepsBaseForm(std::u16string_view BaseFolder, std::u16string_view FullPath);
 // Where the log of the list ListPath is saved: its folder + "Hashes.log".
 std::u16string LogPathFor(std::u16string_view ListPath);
+// What a file's name gets to name its temporary file beside it: "." +
+// Unique as eight hexadecimal digits + ".tmp".
+std::u16string TemporaryNameSuffix(uint32_t Unique);
 // The name under which the log of ListPath is written before it replaces
 // the earlier log: in the same folder, so that the replace is one rename,
-// the log's own name + "." + Unique as eight hexadecimal digits + ".tmp".
+// the log's own name + TemporaryNameSuffix(Unique).
 std::u16string TemporaryLogPathFor(std::u16string_view ListPath, uint32_t Unique);
 
 // Compares two texts as the platform's locale comparison would; tests and

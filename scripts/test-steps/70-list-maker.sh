@@ -166,6 +166,56 @@ cases() {
     cmp -s "$lists/files.sha512" "$lists/linux.sha512" || fail "the two builds' lists differ"
   fi
 
+  # The list is written under a new name of its own beside it, then renamed
+  # over it: a leftover LIST.part that links elsewhere (symbolic or hard) is
+  # never written through, a user's own X.part stays, and neither a failure
+  # nor an interruption leaves a temporary file or touches the earlier list.
+  out="$WORK/$build/out"
+  mkdir -p "$out"
+  printf 'victim\n' >"$WORK/$build/victim"
+  ln -s "$WORK/$build/victim" "$out/files.sha256.part"
+  ln "$WORK/$build/victim" "$out/files.md5.part"
+  printf 'mine\n' >"$out/notes.part"
+  for algo in sha256 md5; do
+    maker -q -o "$(p "$out/files.$algo")" "$(p "$payload")"
+    [ "$status" = 0 ] && cmp -s "$out/files.$algo" "$lists/files.$algo" \
+      || fail "-o beside a leftover files.$algo.part: exited $status"
+  done
+  [ "$(cat "$WORK/$build/victim")" = victim ] && [ -L "$out/files.sha256.part" ] \
+    && [ "$(cat "$out/notes.part")" = mine ] || fail "a leftover .part was written through or removed"
+  mkdir -p "$out/taken.sha1/inside"
+  maker -q -o "$(p "$out/taken.sha1")" "$(p "$payload")" 2>/dev/null
+  [ "$status" = 1 ] || fail "-o onto a folder exited $status"
+  big="$WORK/$build/big"
+  mkdir -p "$big"
+  truncate -s 3G "$big/big.bin"
+  printf 'earlier\r\n' >"$out/files.sha512"
+  if [ "$build" = windows ]; then
+    wine "$WINDOWS_MAKER" -q -j 1 -o "$(p "$out/files.sha512")" "$(p "$big")" &
+  else
+    "$LINUX_MAKER" -q -j 1 -o "$out/files.sha512" "$big" &
+  fi
+  started=$!
+  for _ in $(seq 1 600); do
+    compgen -G "$out/files.sha512.*.tmp" >/dev/null && break
+    sleep 0.05
+  done
+  compgen -G "$out/files.sha512.*.tmp" >/dev/null || fail "no temporary list while the files are read"
+  # Ctrl-C: on Linux the signal; under Wine the same signal to the Windows
+  # program's own process (not to the launcher), which Wine hands to the
+  # program as Ctrl-C.
+  if [ "$build" = windows ]; then
+    kill -INT "$(ps -eo pid=,args= | grep -F -- "-o $(p "$out/files.sha512")" | grep -v -e start.exe -e grep \
+      | awk 'NR == 1 { print $1 }')"
+  else
+    kill -INT "$started"
+  fi
+  wait "$started" || true
+  sleep 0.5
+  if compgen -G "$out/*.tmp" >/dev/null; then fail "a temporary list left behind: $(ls "$out")"; fi
+  [ "$(cat "$out/files.sha512")" = $'earlier\r' ] || fail "an interrupted run touched the earlier list"
+  rm -rf "$big"
+
   # The check mode: every file intact.
   check_list="$lists/files.sha256"
   maker --check "$(p "$check_list")" --base "$(p "$payload")" >"$WORK/check" 2>"$WORK/check.err"
