@@ -24,6 +24,18 @@ int Descriptor(TStandardStream Stream) {
   return Stream == TStandardStream::Out ? STDOUT_FILENO : STDERR_FILENO;
 }
 
+bool WriteAllOf(int File, std::string_view Bytes) {
+  while (!Bytes.empty()) {
+    const ssize_t Written = write(File, Bytes.data(), Bytes.size());
+    if (Written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    Bytes.remove_prefix(static_cast<std::size_t>(Written));
+  }
+  return true;
+}
+
 }  // namespace
 
 std::filesystem::path PathFromUtf8(std::string_view Text) {
@@ -39,16 +51,7 @@ std::filesystem::path EntryPath(const std::filesystem::path& Base, std::u16strin
 }
 
 bool WriteText(TStandardStream Stream, std::string_view Text) {
-  const int File = Descriptor(Stream);
-  while (!Text.empty()) {
-    const ssize_t Written = write(File, Text.data(), Text.size());
-    if (Written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    Text.remove_prefix(static_cast<std::size_t>(Written));
-  }
-  return true;
+  return WriteAllOf(Descriptor(Stream), Text);
 }
 
 bool IsTerminal(TStandardStream Stream) { return isatty(Descriptor(Stream)) == 1; }
@@ -157,18 +160,6 @@ void RemoveOnInterruptionAndExit(const std::string& Path) {
   gOutputPending = 0;
   std::snprintf(gPendingOutput, sizeof gPendingOutput, "%s", Path.c_str());
   gOutputPending = Path.size() < sizeof gPendingOutput;
-}
-
-bool WriteAllOf(int File, std::string_view Bytes) {
-  while (!Bytes.empty()) {
-    const ssize_t Written = write(File, Bytes.data(), Bytes.size());
-    if (Written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    Bytes.remove_prefix(static_cast<std::size_t>(Written));
-  }
-  return true;
 }
 
 }  // namespace
