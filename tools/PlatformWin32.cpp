@@ -127,13 +127,50 @@ TInputFile::~TInputFile() {
   if (fHandle != -1) CloseHandle(reinterpret_cast<HANDLE>(fHandle));
 }
 
+namespace {
+
+HANDLE OpenToRead(const std::filesystem::path& Path, DWORD Flags) {
+  return CreateFileW(Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                     FILE_FLAG_SEQUENTIAL_SCAN | Flags, nullptr);
+}
+
+// Whether the handle, opened without following a last reparse point, is a
+// link (symbolic, or a junction): a file of any other kind of reparse point
+// (deduplicated, a cloud placeholder) is a file, whose content only an
+// open that follows it reads.
+bool IsLink(HANDLE File, bool& OtherReparsePoint) {
+  OtherReparsePoint = false;
+  FILE_ATTRIBUTE_TAG_INFO Tag{};
+  if (!GetFileInformationByHandleEx(File, FileAttributeTagInfo, &Tag, sizeof Tag) ||
+      (Tag.FileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) == 0) {
+    return false;
+  }
+  if (Tag.ReparseTag == IO_REPARSE_TAG_SYMLINK || Tag.ReparseTag == IO_REPARSE_TAG_MOUNT_POINT) {
+    return true;
+  }
+  OtherReparsePoint = true;
+  return false;
+}
+
+}  // namespace
+
 TInputFile::TOpen TInputFile::Open(const std::filesystem::path& Path, bool FollowLastLink) {
   if (Path.empty()) return TOpen::Missing;
   // Opened first and judged by the handle; a last link is opened itself
   // when it is not to be followed.
-  const HANDLE File = CreateFileW(
-      Path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-      FILE_FLAG_SEQUENTIAL_SCAN | (FollowLastLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT), nullptr);
+  HANDLE File = OpenToRead(Path, FollowLastLink ? 0 : FILE_FLAG_OPEN_REPARSE_POINT);
+  if (File != INVALID_HANDLE_VALUE && !FollowLastLink) {
+    bool OtherReparsePoint = false;
+    if (IsLink(File, OtherReparsePoint)) {
+      fHandle = reinterpret_cast<intptr_t>(File);
+      fError = "a link where a file was listed";
+      return TOpen::Unreadable;
+    }
+    if (OtherReparsePoint) {
+      CloseHandle(File);
+      File = OpenToRead(Path, 0);
+    }
+  }
   if (File == INVALID_HANDLE_VALUE) {
     const DWORD Code = GetLastError();
     fError = MessageOf(Code);
@@ -153,12 +190,6 @@ TInputFile::TOpen TInputFile::Open(const std::filesystem::path& Path, bool Follo
   // are read, as the library reads only them.
   if (GetFileType(File) != FILE_TYPE_DISK) {
     fError = "not a file on a disk";
-    return TOpen::Unreadable;
-  }
-  BY_HANDLE_FILE_INFORMATION Info;
-  if (!FollowLastLink && GetFileInformationByHandle(File, &Info) &&
-      (Info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
-    fError = "a link where a file was listed";
     return TOpen::Unreadable;
   }
   return TOpen::Opened;
