@@ -1,43 +1,45 @@
 #!/usr/bin/env bash
-# Remakes docs/progress-page.png: example setup (1), inno/examples/
-# VerifyInstall.iss, runs under Wine on a virtual X display (Xvfb), not
-# silently; the wizard is stepped through with the keyboard, and the screen
-# is captured while the setup's progress page verifies the installed files.
+# Pictures of example setup (1), inno/examples/VerifyInstall.iss, as shipped
+# (its own payload and list): it runs under Wine on a virtual X display
+# (Xvfb), not silently, in English; the wizard is stepped through with the
+# keyboard, and the screen is captured while the progress page verifies the
+# installed files and again on the Finished page, which says what the
+# verification found.
 #
-# Verification is fast, so the payload gets one larger file (zeros, cheap to
-# compress) and the setup's process is paused for the capture once the DLL
-# has read some of that file, then resumed and finished.
+# The verification of the four small files takes a few milliseconds, so the
+# example holds each report for a while (/reportdelay).
 #
-#   bash scripts/screenshot.sh [OUTPUT.png]     (default docs/progress-page.png)
+#   bash scripts/screenshot.sh [FOLDER]     (default docs/)
+#
+# FOLDER receives progress-page.png and finished-page.png; build/screenshot/
+# result.txt (what the example found, as its /out= writes it) and setup.log,
+# the setup's log, whose line "Finished page: the summary at X,Y, W x H, on
+# a page of ..." says where the Finished page's summary stands.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 ROOT=$PWD
 source "$ROOT/scripts/test-lib.sh"
-OUT=$(readlink -f "${1:-docs/progress-page.png}")
+OUT=$(readlink -m "${1:-docs}")
 
 cmake --preset win32 >/dev/null
 cmake --build --preset win32 -j "$(nproc)" --target Quorvik
-cmake --preset native >/dev/null
-cmake --build --preset native -j "$(nproc)" --target quorvik-list
 
 WORK="$ROOT/build/screenshot"
-rm -rf "$WORK/payload" "$WORK/app" "$WORK/out"
-mkdir -p "$WORK"
-
-cp -r "$ROOT/inno/examples/payload" "$WORK/payload"
-rm -f "$WORK/payload/payload.sha256"
-head -c 96M /dev/zero >"$WORK/payload/media.pak"
-"$ROOT/build/native/tools/quorvik-list" -q --no-progress \
-  -o "$WORK/payload/payload.sha256" "$WORK/payload" </dev/null
+rm -rf "$WORK/out" "$WORK"/step-*.png "$WORK/result.txt" "$WORK/setup.log"
+mkdir -p "$WORK" "$OUT"
 
 # A prefix of its own, with Wine's ordinary X11 driver (the test prefixes
-# use the null driver, which draws nothing).
+# use the null driver, which draws nothing). The setup installs where a
+# 32-bit setup installs by default, so that the pictures show that path;
+# the folder must not exist yet, or the wizard asks about it.
 wine_make_prefix "$WORK/wineprefix"
+APP_WINDOWS='C:\Program Files (x86)\Quorvik Verify Example'
+APP="$WINEPREFIX/drive_c/Program Files (x86)/Quorvik Verify Example"
+rm -rf "$APP"
+export APP APP_WINDOWS
 
-echo "screenshot: compiling the example with a larger payload (about half a minute)"
 wine "$ROOT/node_modules/innosetup/bin/ISCC.exe" /Q "/O$(winpath "$WORK")\\out" /Fsetup \
   "/DQuorvikDll=$(winpath "$ROOT/build/win32/Quorvik.dll")" \
-  "/DPayloadDir=$(winpath "$WORK/payload")" \
   "$(winpath "$ROOT/inno/examples/VerifyInstall.iss")" </dev/null >"$WORK/compile.txt" 2>&1 \
   || { tr -d '\r' <"$WORK/compile.txt"; exit 1; }
 # The prefix's processes started without a display must be gone before the
@@ -47,11 +49,13 @@ wineserver -w
 
 cat >"$WORK/capture.sh" <<'EOF'
 #!/usr/bin/env bash
-# Runs on the virtual display: ROOT, WORK and OUT come from the environment.
+# Runs on the virtual display: ROOT, WORK, OUT, APP and APP_WINDOWS come
+# from the environment.
 set -euo pipefail
 source "$ROOT/scripts/test-lib.sh"
 # The folder must not exist yet, or the wizard asks about it.
-wine "$WORK/out/setup.exe" "/DIR=$(winpath "$WORK/app")" </dev/null >"$WORK/run.txt" 2>&1 &
+wine "$WORK/out/setup.exe" /LANG=english /reportdelay=1500 "/DIR=$APP_WINDOWS" "/out=$(winpath "$WORK/result.txt")" \
+  "/LOG=$(winpath "$WORK/setup.log")" </dev/null >"$WORK/run.txt" 2>&1 &
 setup_pid=$!
 
 window=""
@@ -67,79 +71,36 @@ sleep 2
 # Destination page, then Ready to Install: Return until the files are
 # being installed (a screen of each step is kept for a look when this fails).
 step=0
-while [ ! -d "$WORK/app" ] && [ "$step" -lt 10 ]; do
+while [ ! -d "$APP" ] && [ "$step" -lt 10 ]; do
   step=$((step + 1))
   xdotool mousemove --window "$window" 20 20 windowfocus --sync "$window" key Return || true
   sleep 2
   import -window root "$WORK/step-$step.png"
 done
-[ -d "$WORK/app" ] || { echo "screenshot: the wizard did not start installing"; exit 1; }
+[ -d "$APP" ] || { echo "screenshot: the wizard did not start installing"; exit 1; }
 
-# Pause the process that has the larger file open for reading: that is the
-# DLL verifying it, on the progress page. Only processes of this prefix
-# are looked at.
-paused=$(python3 - "$WORK/app/media.pak" "$WINEPREFIX" <<'PY'
-import os, signal, sys, time
-target, prefix = sys.argv[1], ("WINEPREFIX=" + sys.argv[2]).encode()
-deadline = time.time() + 300
-def read_bytes(pid):
-    for line in open("/proc/%s/io" % pid):
-        if line.startswith("rchar:"):
-            return int(line.split()[1])
-    return 0
-def ours(pid):
-    try:
-        return prefix in open("/proc/%s/environ" % pid, "rb").read().split(b"\0")
-    except OSError:
-        return False
-# The whole of /proc is looked through only now and then: the file is open
-# for a fraction of a second, and the few processes of the prefix are
-# watched closely in between.
-pids, listed = [], 0
-while time.time() < deadline:
-    if time.time() - listed > 0.5:
-        pids = [p for p in os.listdir("/proc") if p.isdigit() and ours(p)]
-        listed = time.time()
-    for pid in pids:
-        try:
-            fds = os.listdir("/proc/%s/fd" % pid)
-        except OSError:
-            continue
-        for fd in fds:
-            try:
-                if os.readlink("/proc/%s/fd/%s" % (pid, fd)) != target:
-                    continue
-                flags = open("/proc/%s/fdinfo/%s" % (pid, fd)).read().split("flags:")[1].split()[0]
-            except (OSError, IndexError):
-                continue
-            if int(flags, 8) & 3 == 0:  # open for reading only: being verified
-                # The DLL reads the file in well under a second: pause the
-                # process once it has read about 40 % of it more (what it
-                # reads of anything else is small beside that), so that the
-                # page shows a file under way.
-                start, want = read_bytes(pid), os.path.getsize(target) * 0.4
-                while read_bytes(pid) - start < want and time.time() < deadline:
-                    time.sleep(0.0005)
-                os.kill(int(pid), signal.SIGSTOP)
-                print(pid)
-                sys.exit(0)
-    time.sleep(0.001)
-sys.exit(1)
-PY
-) || { echo "screenshot: the verification was not seen"; exit 1; }
-sleep 1
+# The page while the DLL verifies the third file of the list, settings.ini
+# (the example's 5th report), the two before it done: each report is held
+# for a while (/reportdelay), and its line in the setup's log says when.
+for _ in $(seq 1 600); do
+  grep -qa 'report 5: settings.ini' "$WORK/setup.log" 2>/dev/null && break
+  sleep 0.1
+done
+grep -qa 'report 5: settings.ini' "$WORK/setup.log" || { echo "screenshot: the verification was not seen"; exit 1; }
+sleep 0.5
 geometry=$(xdotool getwindowgeometry --shell "$window")
 eval "$geometry"
 import -window root "$WORK/screen.png"
-kill -CONT "$paused"
-convert "$WORK/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$OUT"
+convert "$WORK/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$OUT/progress-page.png"
 
-# Let the setup finish: the Finished page, then Finish.
+# The Finished page, captured, then Finish.
 for _ in $(seq 1 60); do
-  [ -f "$WORK/app/Hashes.log" ] && break
+  grep -qa 'Finished page: the summary' "$WORK/setup.log" 2>/dev/null && break
   sleep 0.5
 done
 sleep 2
+import -window root "$WORK/screen.png"
+convert "$WORK/screen.png" -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$OUT/finished-page.png"
 xdotool mousemove --window "$window" 20 20 windowfocus --sync "$window" key Return || true
 for _ in $(seq 1 20); do
   kill -0 "$setup_pid" 2>/dev/null || break
@@ -149,7 +110,6 @@ if kill -0 "$setup_pid" 2>/dev/null; then kill "$setup_pid"; fi
 EOF
 
 echo "screenshot: running the setup on a virtual display"
-mkdir -p "$(dirname "$OUT")"
 ROOT="$ROOT" WORK="$WORK" OUT="$OUT" timeout 600 xvfb-run -a -s '-screen 0 1024x768x24' bash "$WORK/capture.sh"
 WINEPREFIX="$WINEPREFIX" wineserver -k 2>/dev/null || true
-echo "screenshot: $OUT"
+echo "screenshot: $OUT/progress-page.png, $OUT/finished-page.png"

@@ -26,12 +26,17 @@ DefaultDirName={pf}\Quorvik Series Example
 DefaultDirName={autopf}\Quorvik Series Example
 #endif
 DisableProgramGroupPage=yes
+; The language of the machine, when the setup has it; otherwise a choice.
+ShowLanguageDialog=auto
 OutputDir=..\..\build\examples
 OutputBaseFilename=SeriesCheck
 
 ; After [Setup]: the include file reads SetupArchitecture there to choose
 ; the DLL (Quorvik64.dll for a 64-bit setup).
 #include "..\Quorvik.iss"
+; Every language that Quorvik and the compiler have, with Quorvik's texts
+; (QuorvikSeriesCaption, ...) as custom messages.
+#include "..\QuorvikLanguages.iss"
 
 [Files]
 ; Carried inside the setup, taken out to {tmp}\bundle and checked there.
@@ -51,8 +56,8 @@ var
 
 procedure InitializeWizard;
 begin
-  SeriesPage := CreateOutputProgressPage('Checking the setup''s files',
-    'Setup is making sure that its files are intact before installing them.');
+  SeriesPage := CreateOutputProgressPage(CustomMessage('QuorvikSeriesCaption'),
+    CustomMessage('QuorvikSeriesDescription'));
   Results := TStringList.Create;
 end;
 
@@ -61,7 +66,7 @@ end;
 function OnSeriesProgress(Name: String; OverallProgress: Integer;
   FileSize: Extended; FileProgress: Integer): Boolean;
 begin
-  SeriesPage.SetText('Checking:', Name);
+  SeriesPage.SetText(CustomMessage('QuorvikSeriesChecking'), Name);
   SeriesPage.SetProgress(OverallProgress, 1000);
   if OverallProgress < LastOverall then
     WentBack := True;
@@ -171,7 +176,7 @@ begin
         { Exhausted memory or a failure inside the DLL has no result code:
           the DLL raises an exception once it has cleaned up. The files
           are then not known to be intact either. }
-        Result := Result + 'the check could not run: ' +
+        Result := Result + CustomMessage('QuorvikSeriesCannotRun') + ' ' +
           QuorvikFailureText(GetExceptionMessage) + #13#10;
       end;
     finally
@@ -182,7 +187,7 @@ begin
     Paths.Free;
   end;
   if Result <> '' then
-    Result := 'This setup is damaged and cannot install:' + #13#10 + Result;
+    Result := CustomMessage('QuorvikSeriesDamaged') + #13#10 + Result;
 end;
 
 { For unattended runs: each file's result code and what the bar did. }

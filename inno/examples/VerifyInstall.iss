@@ -1,10 +1,12 @@
 ; Example 1: install a few files, then verify them against the checksum list
 ; that travels with them, on a progress page with the current file, its
 ; progress, the overall progress and a button that stops the verification.
-; Files that fail are listed at the end; Hashes.log stays in the
-; application's folder. It uses the wide CheckHashesFromFileExW, which keeps
-; every name in any alphabet, says in its result whether anything at all
-; was verified, and reads the files on every processor core.
+; Files that fail are listed at the end, and the Finished page says what the
+; verification found; Hashes.log stays in the application's folder. Its
+; pages speak the setup's language (QuorvikLanguages.iss). It uses the wide
+; CheckHashesFromFileExW, which keeps every name in any alphabet, says in
+; its result whether anything at all was verified, and reads the files on
+; every processor core.
 ;
 ;   iscc VerifyInstall.iss                (DllPath.iss says which DLLs)
 ;   iscc /DQuorvikDll=C:\bin\Quorvik.dll /DPayloadDir=C:\myapp VerifyInstall.iss
@@ -12,7 +14,8 @@
 ; A silent run (setup /VERYSILENT /out=C:\result.txt) verifies just the same
 ; and, when /out= is given, writes what it found to that file. /stopafter=N
 ; presses the Stop button at the N-th report, so that the stop can be tried
-; without anyone at the screen.
+; without anyone at the screen; /reportdelay=MS waits that long after each
+; report, so that a person (or a screenshot) can follow small files.
 
 #include "DllPath.iss"
 #ifndef PayloadDir
@@ -30,12 +33,17 @@ DefaultDirName={pf}\Quorvik Verify Example
 DefaultDirName={autopf}\Quorvik Verify Example
 #endif
 DisableProgramGroupPage=yes
+; The language of the machine, when the setup has it; otherwise a choice.
+ShowLanguageDialog=auto
 OutputDir=..\..\build\examples
 OutputBaseFilename=VerifyInstall
 
 ; After [Setup]: the include file reads SetupArchitecture there to choose
 ; the DLL (Quorvik64.dll for a 64-bit setup).
 #include "..\Quorvik.iss"
+; Every language that Quorvik and the compiler have, with Quorvik's texts
+; (QuorvikVerifyCaption, ...) as custom messages.
+#include "..\QuorvikLanguages.iss"
 
 [Files]
 ; The payload and its SHA-256 list ("HEX *relative\path" lines).
@@ -52,7 +60,8 @@ var
   StopButton: TNewButton;
   StopRequested: Boolean;
   Failures: TStringList;
-  FilesChecked, FilesListed, Reports, StopAfter, NotIntact: Integer;
+  SummaryLabel: TNewStaticText;
+  FilesChecked, FilesListed, Reports, StopAfter, ReportDelay, NotIntact: Integer;
   Summary: String;
 
 procedure StopButtonClick(Sender: TObject);
@@ -64,13 +73,13 @@ end;
 
 procedure InitializeWizard;
 begin
-  VerifyPage := CreateOutputProgressPage('Verifying installed files',
-    'Setup is checking that every installed file arrived intact.');
+  VerifyPage := CreateOutputProgressPage(CustomMessage('QuorvikVerifyCaption'),
+    CustomMessage('QuorvikVerifyDescription'));
 
   OverallLabel := TNewStaticText.Create(VerifyPage);
   OverallLabel.Parent := VerifyPage.Surface;
   OverallLabel.Top := VerifyPage.ProgressBar.Top + VerifyPage.ProgressBar.Height + ScaleY(16);
-  OverallLabel.Caption := 'All files:';
+  OverallLabel.Caption := CustomMessage('QuorvikVerifyAllFiles');
 
   OverallBar := TNewProgressBar.Create(VerifyPage);
   OverallBar.Parent := VerifyPage.Surface;
@@ -85,8 +94,8 @@ begin
     page (SetText, SetProgress), which lets the wizard process messages. }
   StopButton := TNewButton.Create(VerifyPage);
   StopButton.Parent := VerifyPage.Surface;
-  StopButton.Caption := 'Stop verification';
-  StopButton.Width := ScaleX(120);
+  StopButton.Caption := CustomMessage('QuorvikVerifyStop');
+  StopButton.Width := ScaleX(160);
   StopButton.Height := WizardForm.CancelButton.Height;
   StopButton.Left := VerifyPage.SurfaceWidth - StopButton.Width;
   StopButton.Top := OverallBar.Top + OverallBar.Height + ScaleY(16);
@@ -94,6 +103,7 @@ begin
 
   Failures := TStringList.Create;
   StopAfter := StrToIntDef(ExpandConstant('{param:stopafter|0}'), 0);
+  ReportDelay := StrToIntDef(ExpandConstant('{param:reportdelay|0}'), 0);
 end;
 
 { Called by the DLL while it reads each file (Status = qsChecking), once for
@@ -115,7 +125,8 @@ begin
       StopButtonClick(StopButton);
     FilesListed := TotalFiles;
     if Status = qsChecking then begin
-      VerifyPage.SetText(Format('Checking file %d of %d:', [FilesDone + 1, TotalFiles]), Name);
+      VerifyPage.SetText(FmtMessage(CustomMessage('QuorvikVerifyFile'), [IntToStr(FilesDone + 1),
+        IntToStr(TotalFiles)]), Name);
       VerifyPage.SetProgress(FileProgress, 1000);
       OverallBar.Position := (FilesDone * 1000 + FileProgress) div TotalFiles;
     end else begin
@@ -124,6 +135,8 @@ begin
         Failures.Add(Name + ': ' + QuorvikResultText(Status));
       OverallBar.Position := FilesDone * 1000 div TotalFiles;
     end;
+    if ReportDelay > 0 then
+      Sleep(ReportDelay);
     Result := not StopRequested;
   except
     Failures.Add('verification: ' + QuorvikFailureText(GetExceptionMessage));
@@ -133,7 +146,7 @@ end;
 
 procedure VerifyInstalledFiles;
 begin
-  VerifyPage.SetText('Reading the checksum list...', '');
+  VerifyPage.SetText(CustomMessage('QuorvikVerifyReading'), '');
   VerifyPage.SetProgress(0, 1000);
   VerifyPage.Show;
   try
@@ -159,18 +172,19 @@ begin
   end;
 
   if StopRequested then
-    Summary := Format('Verification was stopped after %d of %d files.', [FilesChecked, FilesListed])
+    Summary := FmtMessage(CustomMessage('QuorvikVerifyStopped'), [IntToStr(FilesChecked), IntToStr(FilesListed)])
   else if Failures.Count = 0 then
-    Summary := Format('All %d files were verified.', [FilesChecked])
+    Summary := FmtMessage(CustomMessage('QuorvikVerifyIntact'), [IntToStr(FilesChecked)])
   else if FilesListed = 0 then
-    Summary := 'The installed files could not be verified.'
+    Summary := CustomMessage('QuorvikVerifyNotVerified')
   else if NotIntact < 0 then
-    Summary := Format('%d files were checked, but the verification failed.', [FilesChecked])
+    Summary := FmtMessage(CustomMessage('QuorvikVerifyFailed'), [IntToStr(FilesChecked)])
   else
-    Summary := Format('%d of %d files failed verification.', [Failures.Count, FilesListed]);
+    Summary := FmtMessage(CustomMessage('QuorvikVerifyNotIntact'), [IntToStr(Failures.Count), IntToStr(FilesListed)]);
+  { Failures found before a stop are named too: the result no longer counts them. }
   if Failures.Count > 0 then
     Summary := Summary + #13#10 + Failures.Text;
-  Summary := Summary + #13#10 + 'Details: ' + ExpandConstant('{app}\Hashes.log');
+  Summary := Summary + #13#10 + FmtMessage(CustomMessage('QuorvikVerifyDetails'), [ExpandConstant('{app}\Hashes.log')]);
   if (Failures.Count > 0) or StopRequested then
     SuppressibleMsgBox(Summary, mbError, MB_OK, IDOK);
 end;
@@ -209,8 +223,26 @@ begin
   end;
 end;
 
+{ The Finished page says what the verification found, in a label of its own
+  below the page's text: the page's own label keeps the height that Setup
+  gave it for its own text, so text added to it would not show. }
 procedure CurPageChanged(CurPageID: Integer);
 begin
-  if CurPageID = wpFinished then
-    WizardForm.FinishedLabel.Caption := WizardForm.FinishedLabel.Caption + #13#10#13#10 + Summary;
+  if (CurPageID = wpFinished) and (Summary <> '') then begin
+    SummaryLabel := TNewStaticText.Create(WizardForm);
+    SummaryLabel.Parent := WizardForm.FinishedLabel.Parent;
+    SummaryLabel.Left := WizardForm.FinishedLabel.Left;
+    SummaryLabel.Top := WizardForm.FinishedLabel.Top + WizardForm.FinishedLabel.Height + ScaleY(16);
+    SummaryLabel.Width := WizardForm.FinishedLabel.Width;
+    SummaryLabel.AutoSize := True;
+    SummaryLabel.WordWrap := True;
+    SummaryLabel.Caption := Summary;
+    { With /LOG: where the text stands in the wizard's window, and whether all
+      of it lies on the page. }
+    Log(Format('Finished page: the summary at %d,%d, %d x %d, on a page of %d x %d', [
+      WizardForm.OuterNotebook.Left + WizardForm.FinishedPage.Left + SummaryLabel.Left,
+      WizardForm.OuterNotebook.Top + WizardForm.FinishedPage.Top + SummaryLabel.Top,
+      SummaryLabel.Width, SummaryLabel.Height,
+      WizardForm.FinishedPage.Width, WizardForm.FinishedPage.Height]));
+  end;
 end;
