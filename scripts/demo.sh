@@ -10,6 +10,7 @@ cd "$(dirname "$0")/.."
 ROOT=$PWD
 source "$ROOT/scripts/test-lib.sh"
 
+# What apt and npm print goes to build/bootstrap.log: one line per stage here.
 bash scripts/bootstrap.sh
 # Both presets whole: the demonstration runs the list maker (native), the DLL
 # and the small host program (win32); the rest is ready for scripts/test.sh.
