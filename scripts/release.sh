@@ -22,6 +22,10 @@ JOBS=$(nproc)
 
 version=$(sed -n 's/^project(Quorvik VERSION \([0-9][0-9.]*\).*/\1/p' CMakeLists.txt)
 [ -n "$version" ] || { echo "release: no version in CMakeLists.txt"; exit 1; }
+if [ "$(sed -n 's/^## \([^ ]*\).*/\1/p' CHANGELOG.md | head -n 1)" = Unreleased ]; then
+  echo "release: warning: CHANGELOG.md has changes above $version that are not released;" \
+       "the package holds them under the version $version"
+fi
 name="quorvik-$version"
 export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
 # Zip keeps times as local time; one zone for everybody.

@@ -8,7 +8,8 @@
 # the package's README is the guide, naming only what the package holds,
 # and its commands for checking a download work as written; the
 # packaged examples compile without any define, with the packaged DLL, and
-# made a 64-bit setup they take the packaged Quorvik64.dll.
+# made a 64-bit setup they take the packaged Quorvik64.dll; and every place
+# that names the version names the build's.
 #
 # WIN32_BUILD chooses another build folder than the win32 preset's for
 # verify-host.
@@ -68,6 +69,13 @@ unzip -Z -T "$WORK/one/$name.zip" | awk '/^[-d]/ {print $7}' | sort -u >"$WORK/t
 if [ "$(wc -l <"$WORK/times")" != 1 ] || ! grep -qxF -f "$WORK/times" <<<"$accepted"; then
   fail "entry times $(tr '\n' ' ' <"$WORK/times")are not the commit's ($(date -u -d "@$SOURCE_DATE_EPOCH"))"
 fi
+
+# One version everywhere: the build's, in the zip's name and folder, both
+# DLLs' version resources, the list maker and the changelog.
+mkdir -p "$WORK/versions"
+unzip -q "$WORK/one/$name.zip" -d "$WORK/versions"
+python3 scripts/release-version.py "$version" "$WORK/versions" "$WORK/versions/$name/CHANGELOG.md" \
+  || fail "the package does not say one version"
 
 # The packaged DLL verifies the unpacked package against the list.
 WIN32_BUILD=${WIN32_BUILD:-$ROOT/build/win32}
