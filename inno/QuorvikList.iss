@@ -9,12 +9,15 @@
 ;   Source: "payload\*"; DestDir: "{app}"; Flags: recursesubdirs createallsubdirs
 ;   #emit QuorvikList("payload", "{app}", "files.sha256")
 ;
-; QuorvikList(Folder, DestDir, ListName) runs quorvik-list.exe on Folder (a
-; folder relative to the script's, or a full path) while the script is
-; preprocessed, and gives the [Files] line that installs the list as
-; DestDir\ListName; #emit writes that line into the section. (Inline,
-; {#...} would end at the first "}" of "{app}".) The list's extension (.md5, .sha1, .sha256, .sha384,
-; .sha512) chooses the algorithm; its names are relative to Folder, so on the target
+; QuorvikList(Folder, DestDir, ListName[, Comment]) runs quorvik-list.exe on
+; Folder (a folder relative to the script's, or a full path) while the
+; script is preprocessed, and gives the [Files] line that installs the list
+; as DestDir\ListName; #emit writes that line into the section. (Inline,
+; {#...} would end at the first "}" of "{app}".) Comment, when given,
+; becomes the list's first line, a comment (quorvik-list -c):
+;   #emit QuorvikList("payload", "{app}", "files.sha256", "release 2.1")
+; The list's extension (.md5, .sha1, .sha256, .sha384, .sha512) chooses the
+; algorithm; its names are relative to Folder, so on the target
 ; machine check it with DestDir as the base folder:
 ;   CheckHashesFromFile(ExpandConstant('{app}\files.sha256'), ExpandConstant('{app}'), ...)
 ; (a .sha384 list with CheckHashesFromFileW, which alone reads SHA-384)
@@ -51,17 +54,23 @@
 #endif
 
 ; Each list gets a name of its own in the temporary folder, ending in
-; ListName so that its extension still chooses the algorithm.
-#define QuorvikList(str Folder, str DestDir, str ListName) ( \
+; ListName so that its extension still chooses the algorithm. The compiler
+; reads it after the preprocessor has finished, so a second quorvik-list,
+; started without waiting for it, removes it once the compiler has ended
+; (ISCC; in the Compil32 window, once that window is closed).
+; A double quote in Comment reaches the tool escaped as \".
+#define QuorvikList(str Folder, str DestDir, str ListName, str Comment = "") ( \
   Local[0] = QuorvikListFullPath(Folder), \
   Local[1] = AddBackslash(GetEnv("TEMP")) + "QuorvikList-" + \
     GetDateTimeString("yyyymmddhhnnsszzz", "", "") + "-" + Str(__COUNTER__) + "-" + ListName, \
   !FileExists(QuorvikListTool) ? \
     QuorvikListFailure("quorvik-list.exe not found", " at " + QuorvikListTool + \
       "; put it beside the script or define QuorvikListTool before the #include") : ( \
-  Local[2] = Exec(QuorvikListTool, "-q --no-progress -o """ + Local[1] + """ """ + Local[0] + """", \
+  Local[3] = Comment == "" ? "" : "-c """ + StringChange(Comment, """", "\""") + """ ", \
+  Local[2] = Exec(QuorvikListTool, "-q --no-progress " + Local[3] + "-o """ + Local[1] + """ """ + Local[0] + """", \
     SourcePath, 1, SW_HIDE), \
   Local[2] != 0 ? \
     QuorvikListFailure("quorvik-list.exe exit status " + Str(Local[2]), " on the folder " + \
       Local[0] + "; run quorvik-list -o " + ListName + " " + Local[0] + " to see why") : \
-  "Source: """ + Local[1] + """; DestDir: """ + DestDir + """; DestName: """ + ListName + """"))
+  ( Exec(QuorvikListTool, "--remove-when-parent-ends """ + Local[1] + """", SourcePath, 0, SW_HIDE), \
+  "Source: """ + Local[1] + """; DestDir: """ + DestDir + """; DestName: """ + ListName + """")))

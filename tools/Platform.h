@@ -96,6 +96,10 @@ class TOutputFile {
 unsigned CoreCount();
 void SleepMilliseconds(unsigned Milliseconds);
 
+// Returns once the process that started this one has ended (at once when
+// it cannot be found).
+void WaitForParentToEnd();
+
 // Runs Work on Count threads of their own; the calling thread runs
 // WhileWaiting every few milliseconds until all of them have returned.
 void RunOnThreads(unsigned Count, const std::function<void()>& Work,

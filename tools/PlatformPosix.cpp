@@ -240,6 +240,13 @@ void SleepMilliseconds(unsigned Milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(Milliseconds));
 }
 
+// The parent cannot be waited for: once it ends, this process is given
+// another one.
+void WaitForParentToEnd() {
+  const pid_t Parent = getppid();
+  while (getppid() == Parent) SleepMilliseconds(100);
+}
+
 void RunOnThreads(unsigned Count, const std::function<void()>& Work,
                   const std::function<void()>& WhileWaiting) {
   std::mutex Lock;

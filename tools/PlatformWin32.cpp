@@ -1,4 +1,6 @@
 #include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -317,6 +319,32 @@ unsigned CoreCount() {
 }
 
 void SleepMilliseconds(unsigned Milliseconds) { Sleep(Milliseconds); }
+
+void WaitForParentToEnd() {
+  const HANDLE Snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (Snapshot == INVALID_HANDLE_VALUE) return;
+  PROCESSENTRY32W Entry{};
+  Entry.dwSize = sizeof(Entry);
+  DWORD Parent = 0;
+  for (BOOL More = Process32FirstW(Snapshot, &Entry); More;
+       More = Process32NextW(Snapshot, &Entry)) {
+    if (Entry.th32ProcessID == GetCurrentProcessId()) Parent = Entry.th32ParentProcessID;
+  }
+  CloseHandle(Snapshot);
+  if (Parent == 0) return;
+  const HANDLE Process =
+      OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, Parent);
+  if (Process == nullptr) return;
+  // A process that started after this one only took the number of a parent
+  // that has already ended.
+  FILETIME ParentStart, OwnStart, Unused1, Unused2, Unused3;
+  if (GetProcessTimes(Process, &ParentStart, &Unused1, &Unused2, &Unused3) &&
+      GetProcessTimes(GetCurrentProcess(), &OwnStart, &Unused1, &Unused2, &Unused3) &&
+      CompareFileTime(&ParentStart, &OwnStart) <= 0) {
+    WaitForSingleObject(Process, INFINITE);
+  }
+  CloseHandle(Process);
+}
 
 namespace {
 

@@ -68,6 +68,10 @@ constexpr const char* Usage =
     "  -q, --quiet            no summary on standard error\n"
     "  -h, --help             show this text\n"
     "      --version          show the version\n"
+    "      --remove-when-parent-ends FILE\n"
+    "                         wait until the program that started this one has\n"
+    "                         ended, then remove FILE (QuorvikList.iss: its list,\n"
+    "                         once the compiler has read it)\n"
     "\n"
     "Names are written with backslashes between folders. A list whose names are\n"
     "all ASCII is plain ASCII text; otherwise it is UTF-8 with a byte-order mark\n"
@@ -585,6 +589,13 @@ int CheckList(const TOptions& Options) {
 }
 
 int Run(const TArguments& Arguments) {
+  if (!Arguments.empty() && Arguments[0] == "--remove-when-parent-ends") {
+    if (Arguments.size() != 2) Fail(2, "--remove-when-parent-ends takes one file and nothing else");
+    WaitForParentToEnd();
+    std::error_code Ignored;
+    fs::remove(PathFromUtf8(Arguments[1]), Ignored);
+    return 0;
+  }
   const TOptions Options = ParseArguments(Arguments);
   return Options.CheckList.empty() ? MakeList(Options) : CheckList(Options);
 }

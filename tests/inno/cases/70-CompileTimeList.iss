@@ -12,7 +12,7 @@
 ; The shared set-up makes no application folder: the payload goes to the
 ; case's own folder, which the run names.
 Source: "{#Payload}\*"; DestDir: "{#App}"; Flags: recursesubdirs createallsubdirs
-#emit QuorvikList(Payload, App, "files.sha256")
+#emit QuorvikList(Payload, App, "files.sha256", "made while the ""case"" compiled")
 
 [Code]
 var
