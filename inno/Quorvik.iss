@@ -438,6 +438,7 @@ begin
       'the checksum list cannot be opened or read, or is damaged');
     qbNoEntries: Result := QuorvikText('QuorvikBatchNoEntries', 'the checksum list names no file');
     qbLogNotWritten: Result := QuorvikText('QuorvikBatchLogNotWritten', 'Hashes.log could not be written');
+    qbBadThreads: Result := QuorvikText('QuorvikBatchBadThreads', 'the number of threads is negative');
   else
     if Code > 0 then
       Result := FmtMessage(QuorvikText('QuorvikBatchNotIntact',
