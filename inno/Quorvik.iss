@@ -12,6 +12,7 @@
 ; the seven functions, the four callback types, named codes,
 ; QuorvikResultText, QuorvikBatchResultText, QuorvikFailureText (in the
 ; setup's language, see below), QuorvikText, QuorvikMessages,
+; QuorvikSysNative (64-bit install mode: see there),
 ; QuorvikResetSeries, and the [Files] entry that carries the DLL inside the
 ; setup (dontcopy: it is never installed). It ends in that [Files] section,
 ; so a ";" comment may follow the #include line; begin your own code with a
@@ -175,8 +176,10 @@
 ; The [Setup] lines above this one decide: see "Which DLL" above.
 #if LowerCase(Trim(SetupSetting("SetupArchitecture"))) == "x64"
   #define QuorvikChosenDll QuorvikDll64
+  #define QuorvikSetupIs64 1
 #else
   #define QuorvikChosenDll QuorvikDll
+  #define QuorvikSetupIs64 0
 #endif
 
 ; The messages files of Quorvik's texts, one per language: see "Texts in the
@@ -481,6 +484,24 @@ begin
     Exit;
   end;
   Result := Result + ' (' + Code + ')';
+end;
+
+(* The 64-bit System32 folder, which {sys} names in 64-bit install mode
+  (ArchitecturesInstallIn64BitMode), as the DLL reaches it: Windows shows a
+  32-bit process SysWOW64 by the name System32, and only Sysnative leads it
+  to the 64-bit folder, so a file installed to {sys} is missing for the DLL
+  by {sys}. Otherwise {sys} itself. The same as {sysnative}, which engines
+  before 6.0 lack. *)
+function QuorvikSysNative: String;
+begin
+#if QuorvikSetupIs64
+  Result := ExpandConstant('{sys}');
+#else
+  if Is64BitInstallMode then
+    Result := ExpandConstant('{win}') + '\Sysnative'
+  else
+    Result := ExpandConstant('{sys}');
+#endif
 end;
 
 { Starts the next CheckFileHash series from 0: unloads the DLL, which Setup
