@@ -29,8 +29,23 @@ inline uint32_t Next(uint32_t (&W)[16], int t) {
   return X;
 }
 
-// The written-out rounds give W[t] and K[t] apart.
+// The written-out rounds give W[t] and K[t] apart. In 64-bit code, built
+// for the baseline processor (no RORX, two-operand rotations), the round's
+// plain sums take fewer instructions than Round's grouped ones and are the
+// faster (0.96x of libcrypto's scalar code against 0.92x, measured with
+// scripts/bench.sh); in 32-bit code, where part of the state lives on the
+// stack, the shorter chain of Round is (0.96x against 0.94x).
+#if defined(__x86_64__)
+inline uint32_t Ch(uint32_t X, uint32_t Y, uint32_t Z) { return Z ^ (X & (Y ^ Z)); }
+// (x & y) ^ (x & z) ^ (y & z); the two terms share no bit, so + joins them.
+inline uint32_t Maj(uint32_t X, uint32_t Y, uint32_t Z) { return (X & Y) + (Z & (X ^ Y)); }
+#define ROUND(a, b, c, d, e, f, g, h, w, k)    \
+  h += (w) + (k) + Ch(e, f, g) + BigSigma1(e); \
+  d += h;                                      \
+  h += BigSigma0(a) + Maj(a, b, c)
+#else
 #define ROUND(a, b, c, d, e, f, g, h, w, k) Round(a, b, c, d, e, f, g, h, (w) + (k))
+#endif
 
 }  // namespace
 
