@@ -1,7 +1,8 @@
 // Time to turn a checksum list of 1,000,000 entries from its bytes into its
 // entries (mark, decoding, splitting, parsing), in the three encodings a
-// list comes in. The list is made in memory; the decoders are the portable
-// ones of ListText.h (one byte per code unit, strict UTF-8).
+// list comes in and in both dialects. The list is made in memory; the
+// decoders are the portable ones of ListText.h (one byte per code unit,
+// strict UTF-8).
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
@@ -9,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "ListText.h"
+#include "ListRead.h"
 
 namespace {
 
@@ -47,36 +48,28 @@ std::vector<uint8_t> AsUtf16Le(const std::string& Text) {
 }
 
 struct TTimes {
-  double Lines;  // seconds from bytes to lines
-  double Parse;  // seconds from lines to entries
+  double EightBit;  // seconds from bytes to entries, CheckHashesFromFile's dialect
+  double Wide;      // the same, CheckHashesFromFileW's
   std::size_t Entries;
 };
 
-TTimes TimeOnce(const std::vector<uint8_t>& Bytes) {
+double Seconds(const std::vector<uint8_t>& Bytes, TListDialect Dialect, std::size_t& Entries) {
   using TClock = std::chrono::steady_clock;
   const auto Start = TClock::now();
-  const std::vector<std::u16string> Lines =
-      ListLinesFromBytes(Bytes.data(), Bytes.size(), DecodePortably).Lines;
-  const auto Split = TClock::now();
-  const std::vector<TFileRec> Entries = ParseListLines(Lines, 32);
+  const TListRead List = ReadListBytes(Bytes.data(), Bytes.size(), u"files.md5", Dialect);
   const auto End = TClock::now();
-  return {std::chrono::duration<double>(Split - Start).count(),
-          std::chrono::duration<double>(End - Split).count(), Entries.size()};
+  Entries = List.Entries.size();
+  return std::chrono::duration<double>(End - Start).count();
 }
 
 void Measure(const char* Name, const std::vector<uint8_t>& Bytes) {
   TTimes Best{1e9, 1e9, 0};
-  double BestTotal = 1e9;
   for (int Round = 0; Round < Rounds; ++Round) {
-    const TTimes Times = TimeOnce(Bytes);
-    if (Times.Lines + Times.Parse < BestTotal) {
-      BestTotal = Times.Lines + Times.Parse;
-      Best = Times;
-    }
+    Best.EightBit = std::min(Best.EightBit, Seconds(Bytes, TListDialect::EightBit, Best.Entries));
+    Best.Wide = std::min(Best.Wide, Seconds(Bytes, TListDialect::Wide, Best.Entries));
   }
-  std::printf("%-22s %7.1f MB  %8zu entries  lines %6.1f ms  parse %6.1f ms  total %6.1f ms\n",
-              Name, double(Bytes.size()) / 1e6, Best.Entries, Best.Lines * 1e3, Best.Parse * 1e3,
-              BestTotal * 1e3);
+  std::printf("%-22s %7.1f MB  %8zu entries  8-bit %6.1f ms  wide %6.1f ms\n", Name,
+              double(Bytes.size()) / 1e6, Best.Entries, Best.EightBit * 1e3, Best.Wide * 1e3);
 }
 
 }  // namespace

@@ -92,7 +92,7 @@ const THashTypeRow* AlgorithmByListName(std::string_view ListName) {
   // turn into one of their characters.
   std::u16string Wide;
   for (const char C : File) Wide += static_cast<char16_t>(static_cast<unsigned char>(C));
-  return FindHashTypeRow(SelectListType(Wide));
+  return FindHashTypeRow(SelectListType(Wide, TListDialect::EightBit));
 }
 
 TListName ListNameOf(std::string_view RelativePath) {

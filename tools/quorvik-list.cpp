@@ -17,11 +17,10 @@
 #include "DigestText.h"
 #include "HashTypes.h"
 #include "ListMaker.h"
-#include "ListText.h"
+#include "ListRead.h"
 #include "PathNames.h"
 #include "Platform.h"
 #include "Utf8.h"
-#include "WideList.h"
 
 namespace fs = std::filesystem;
 
@@ -532,27 +531,27 @@ int CheckList(const TOptions& Options) {
   // (.sha256, .sha256sum, SHA256SUMS, ...), and the library's own lines, the
   // GNU and the BSD lines are all entries.
   const std::u16string ListName = DecodeUtf8Leniently(Options.CheckList);
-  const THashTypeRow* Row = FindHashTypeRow(SelectWideListType(ListName));
-  const TWideList List = ReadWideList(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size(),
-                                      Row ? Row->Code : 0);
-  if (List.Damaged) {
+  const TListRead List = ReadListBytes(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size(),
+                                       ListName, TListDialect::Wide);
+  if (List.Outcome == TListOutcome::Damaged) {
     Fail(2, "the list " + Quoted(Options.CheckList) +
                 " is damaged (not UTF-8 or UTF-16 throughout, or a NUL inside it)");
   }
+  const THashTypeRow* Row = FindHashTypeRow(List.HashType);
   if (!Row) {
     Say("warning: " + Quoted(Options.CheckList) +
         " names no algorithm: name it .md5, .sha1, .sha256, .sha384 or .sha512 (or "
         ".sha256sum, "
         "SHA256SUMS, ...)");
   }
-  const std::vector<TWideListEntry>& Entries = List.Entries;
+  const std::vector<TFileRec>& Entries = List.Entries;
 
   fs::path Base = Options.Base.empty() ? ListPath.parent_path() : PathFromUtf8(Options.Base);
   if (Base.empty()) Base = ".";
   std::vector<TFileToRead> Paths;
   std::vector<std::string> Names;
   uint64_t TotalBytes = 0;
-  for (const TWideListEntry& Entry : Entries) {
+  for (const TFileRec& Entry : Entries) {
     // A device's name stands for a file that is not there, and so does a
     // line in none of the formats: the path names nothing, so it is never
     // opened.

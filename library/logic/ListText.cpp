@@ -1,7 +1,5 @@
 #include "ListText.h"
 
-#include <utility>
-
 #include "Utf8.h"
 
 TDetectedEncoding DetectListEncoding(const uint8_t* Bytes, std::size_t Size) {
@@ -19,76 +17,54 @@ TDetectedEncoding DetectListEncoding(const uint8_t* Bytes, std::size_t Size) {
   return {TListEncoding::Ansi, 0};
 }
 
-std::u16string DecodeUtf16(const uint8_t* Bytes, std::size_t Size, bool BigEndian) {
+void AppendUtf16Units(const uint8_t* Bytes, std::size_t Size, bool BigEndian,
+                      std::u16string& Text) {
   const std::size_t Units = Size / 2;
-  std::u16string Text(Units, u'\0');
+  const std::size_t At = Text.size();
+  Text.resize(At + Units);
   const unsigned High = BigEndian ? 0 : 1;
   for (std::size_t i = 0; i < Units; ++i) {
-    Text[i] = char16_t(Bytes[2 * i + High] << 8 | Bytes[2 * i + (1 - High)]);
+    Text[At + i] = char16_t(Bytes[2 * i + High] << 8 | Bytes[2 * i + (1 - High)]);
   }
+}
+
+std::u16string DecodeUtf16(const uint8_t* Bytes, std::size_t Size, bool BigEndian) {
+  std::u16string Text;
+  AppendUtf16Units(Bytes, Size, BigEndian, Text);
   return Text;
 }
 
-std::vector<std::u16string> SplitLines(std::u16string_view Text) {
-  std::vector<std::u16string> Lines;
-  std::size_t At = 0;
-  const std::size_t End = Text.size();
-  while (At < End && Text[At] != u'\0') {
-    std::size_t Stop = At;
-    while (Stop < End && Text[Stop] != u'\r' && Text[Stop] != u'\n' && Text[Stop] != u'\0') {
-      ++Stop;
-    }
-    Lines.emplace_back(Text.substr(At, Stop - At));
-    At = Stop;
-    if (At < End && Text[At] == u'\r') {
-      ++At;
-    }
-    if (At < End && Text[At] == u'\n') {
-      ++At;
-    }
-  }
+std::vector<std::u16string_view> SplitLines(std::u16string_view Text) {
+  std::vector<std::u16string_view> Lines;
+  ForEachLine(Text, [&](std::u16string_view Line) { Lines.push_back(Line); });
   return Lines;
 }
 
-std::vector<TFileRec> ParseListLines(const std::vector<std::u16string>& Lines,
-                                     std::size_t TextLength) {
-  std::vector<TFileRec> Entries;
-  for (const std::u16string& Line : Lines) {
-    std::size_t First = 0;
-    std::size_t Last = Line.size();
-    while (First < Last && Line[First] <= u' ') {
-      ++First;
-    }
-    while (Last > First && Line[Last - 1] <= u' ') {
-      --Last;
-    }
-    if (First == Last) {
-      continue;
-    }
-    const std::u16string_view Trimmed(Line.data() + First, Last - First);
-    if (Trimmed.front() == u';' || Trimmed.front() == u'/') {
-      continue;
-    }
-    const std::size_t Star = Trimmed.find(u'*');
-    TFileRec Entry;
-    Entry.FileHash.assign(Trimmed.substr(0, TextLength));
-    Entry.FilePath.assign(Star == std::u16string_view::npos ? Trimmed : Trimmed.substr(Star + 1));
-    // One element per accepted line, nothing reserved ahead: the array's
-    // length is the batch's "Total Files".
-    Entries.push_back(std::move(Entry));
-  }
-  return Entries;
+std::u16string_view TrimListLine(std::u16string_view Line) {
+  std::size_t First = 0;
+  std::size_t Last = Line.size();
+  while (First < Last && Line[First] <= u' ') ++First;
+  while (Last > First && Line[Last - 1] <= u' ') --Last;
+  return Line.substr(First, Last - First);
+}
+
+std::optional<TFileRec> ParseListLine(std::u16string_view Line, std::size_t TextLength) {
+  const std::u16string_view Trimmed = TrimListLine(Line);
+  if (Trimmed.empty() || Trimmed.front() == u';' || Trimmed.front() == u'/') return std::nullopt;
+  const std::size_t Star = Trimmed.find(u'*');
+  return TFileRec{Trimmed.substr(0, TextLength),
+                  Star == std::u16string_view::npos ? Trimmed : Trimmed.substr(Star + 1)};
 }
 
 std::u16string DecodeLatin1(const uint8_t* Bytes, std::size_t Size) {
   return std::u16string(Bytes, Bytes + Size);
 }
 
-std::u16string DecodePortably(TListEncoding Encoding, const uint8_t* Bytes, std::size_t Size) {
-  if (Encoding == TListEncoding::Utf8) {
-    return DecodeStrictUtf8(Bytes, Size);
-  }
-  return DecodeLatin1(Bytes, Size);
+bool DecodePortably(TListEncoding Encoding, const uint8_t* Bytes, std::size_t Size,
+                    std::u16string& Text) {
+  if (Encoding == TListEncoding::Utf8) return AppendStrictUtf8(Bytes, Size, Text);
+  Text.append(Bytes, Bytes + Size);
+  return true;
 }
 
 bool NulHidesText(std::u16string_view Text) {
@@ -98,29 +74,4 @@ bool NulHidesText(std::u16string_view Text) {
     if (C != u'\0' && C != u' ' && C != u'\t' && C != u'\r' && C != u'\n') return true;
   }
   return false;
-}
-
-TListLines ListLinesFromBytes(const uint8_t* Bytes, std::size_t Size, TDecodeWithPlatform Decode) {
-  const TDetectedEncoding Detected = DetectListEncoding(Bytes, Size);
-  const uint8_t* Body = Bytes + Detected.MarkLength;
-  const std::size_t BodySize = Size - Detected.MarkLength;
-  std::u16string Text;
-  switch (Detected.Encoding) {
-    case TListEncoding::Utf16LE:
-      Text = DecodeUtf16(Body, BodySize, false);
-      break;
-    case TListEncoding::Utf16BE:
-      Text = DecodeUtf16(Body, BodySize, true);
-      break;
-    case TListEncoding::Utf8:
-    case TListEncoding::Ansi:
-      if (BodySize > 0) {
-        Text = Decode(Detected.Encoding, Body, BodySize);
-        // Bytes that decode to nothing were not UTF-8.
-        if (Text.empty() && Detected.Encoding == TListEncoding::Utf8) return {{}, true};
-      }
-      break;
-  }
-  if (NulHidesText(Text)) return {{}, true};
-  return {SplitLines(Text), false};
 }

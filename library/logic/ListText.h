@@ -1,12 +1,17 @@
 #pragma once
-// A checksum list from its bytes to its entries, without any OS call. The
-// two decodings that need the platform (strict UTF-8 and the ANSI code page)
-// are the caller's, handed in as a function.
+// The steps from a checksum list's bytes to its lines that both dialects
+// share (the byte-order mark, UTF-16, the damage, the line breaks), and the
+// 8-bit export's own line. Without any OS call: the two decodings that need
+// the platform (strict UTF-8 and the ANSI code page) are the caller's,
+// handed in as a function.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "ListEntry.h"
 
 enum class TListEncoding { Ansi, Utf8, Utf16LE, Utf16BE };
 
@@ -20,49 +25,54 @@ TDetectedEncoding DetectListEncoding(const uint8_t* Bytes, std::size_t Size);
 
 // UTF-16 code units kept unchanged; a last odd byte is dropped.
 std::u16string DecodeUtf16(const uint8_t* Bytes, std::size_t Size, bool BigEndian);
+// The same, appended to Text.
+void AppendUtf16Units(const uint8_t* Bytes, std::size_t Size, bool BigEndian, std::u16string& Text);
 
-// Lines end at CR, LF or CR LF; a NUL ends the text; a break at the very end
-// adds no empty line.
-std::vector<std::u16string> SplitLines(std::u16string_view Text);
+// Calls Each(Line) for every line of Text in order: lines end at CR, LF or
+// CR LF; a NUL ends the text; a break at the very end adds no empty line.
+template <class TEach>
+void ForEachLine(std::u16string_view Text, TEach&& Each) {
+  std::size_t At = 0;
+  const std::size_t End = Text.size();
+  while (At < End && Text[At] != u'\0') {
+    std::size_t Stop = At;
+    while (Stop < End && Text[Stop] != u'\r' && Text[Stop] != u'\n' && Text[Stop] != u'\0') {
+      ++Stop;
+    }
+    Each(Text.substr(At, Stop - At));
+    At = Stop;
+    if (At < End && Text[At] == u'\r') ++At;
+    if (At < End && Text[At] == u'\n') ++At;
+  }
+}
 
-struct TFileRec {
-  std::u16string FileHash;
-  std::u16string FilePath;
-};
+// The lines of ForEachLine, as views of Text.
+std::vector<std::u16string_view> SplitLines(std::u16string_view Text);
 
-// Trims each line (code units <= U+0020 at both ends), skips empty lines and
-// comments (first character ';' or '/'), and makes one entry per other line:
-// FileHash its first TextLength code units, FilePath what follows its first
-// '*' (all of it when there is none). Entries grow one push_back at a time.
-std::vector<TFileRec> ParseListLines(const std::vector<std::u16string>& Lines,
-                                     std::size_t TextLength);
+// Line with the code units up to U+0020 removed at both ends.
+std::u16string_view TrimListLine(std::u16string_view Line);
 
-// Decodes bytes with the platform: strict UTF-8 (empty text when invalid;
-// valid bytes never give an empty text) or the ANSI code page.
-using TDecodeWithPlatform = std::u16string (*)(TListEncoding Encoding, const uint8_t* Bytes,
-                                               std::size_t Size);
+// One line of the 8-bit export's list: trimmed (code units <= U+0020 at
+// both ends); nullopt when that leaves nothing or a comment (first
+// character ';' or '/'); otherwise FileHash its first TextLength code
+// units, FilePath what follows its first '*' (all of it when there is
+// none). The entry's views point into Line.
+std::optional<TFileRec> ParseListLine(std::u16string_view Line, std::size_t TextLength);
+
+// Appends Bytes decoded with the platform to Text: strict UTF-8 (false when
+// it is not valid UTF-8 throughout) or the ANSI code page (always true).
+using TDecodeWithPlatform = bool (*)(TListEncoding Encoding, const uint8_t* Bytes, std::size_t Size,
+                                     std::u16string& Text);
 
 // The decodings where no platform conversion exists (the native build, the
 // tools on Linux, the tests): strict UTF-8 as Utf8.h decodes it, and, for
 // the ANSI code page, ISO 8859-1, which maps each byte to the code unit of
 // its value (the same as code page 1252 except for 80 to 9F).
 std::u16string DecodeLatin1(const uint8_t* Bytes, std::size_t Size);
-std::u16string DecodePortably(TListEncoding Encoding, const uint8_t* Bytes, std::size_t Size);
+bool DecodePortably(TListEncoding Encoding, const uint8_t* Bytes, std::size_t Size,
+                    std::u16string& Text);
 
 // Whether a NUL in Text has more after it than what pads the end of a list:
 // NULs, blanks, tabs and line breaks. The lines end at the first NUL, so
 // whatever else follows it would be lost without a word.
 bool NulHidesText(std::u16string_view Text);
-
-// A list's lines, or the finding that its bytes are damaged: not valid UTF-8
-// after a UTF-8 mark, or a NUL that hides text. A damaged list has no lines:
-// checking what could be read of it would report the rest as if it were not
-// there.
-struct TListLines {
-  std::vector<std::u16string> Lines;
-  bool Damaged = false;
-};
-
-// The whole path from the list's bytes to its lines: mark, decoding, the
-// damage, splitting.
-TListLines ListLinesFromBytes(const uint8_t* Bytes, std::size_t Size, TDecodeWithPlatform Decode);

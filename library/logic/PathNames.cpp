@@ -1,7 +1,5 @@
 #include "PathNames.h"
 
-#include "HashTypeTable.h"
-
 namespace {
 
 // One past the last backslash or colon, or 0 when there is none.
@@ -83,23 +81,63 @@ std::u16string TemporaryLogPathFor(std::u16string_view ListPath, uint32_t Unique
 
 bool ExactTextEquals(std::u16string_view A, std::u16string_view B) { return A == B; }
 
-int SelectListType(std::u16string_view ListPath, TTextEquals Equals) {
-  const std::u16string_view Name = NameOfPath(ListPath);
+namespace {
+
+char16_t LowerAscii(char16_t C) { return (C >= u'A' && C <= u'Z') ? char16_t(C + 32) : C; }
+
+bool SameIgnoringAsciiCase(std::u16string_view A, std::u16string_view B) {
+  if (A.size() != B.size()) return false;
+  for (std::size_t I = 0; I < A.size(); ++I) {
+    if (LowerAscii(A[I]) != LowerAscii(B[I])) return false;
+  }
+  return true;
+}
+
+int TypeByExtension(std::u16string_view Name, TTextEquals Equals) {
   const std::size_t Dot = Name.rfind(u'.');
   if (Dot == std::u16string_view::npos) {
     return 0;
   }
   std::u16string Extension(Name.substr(Dot));
-  // Only A to Z are lowered; the locale comparison then decides the rest.
-  for (char16_t& C : Extension) {
-    if (C >= u'A' && C <= u'Z') {
-      C = char16_t(C + (u'a' - u'A'));
-    }
-  }
+  // Only A to Z are lowered; the comparison then decides the rest.
+  for (char16_t& C : Extension) C = LowerAscii(C);
   for (const THashTypeRow& Type : kHashTypeRows) {
     if (Equals(Extension, Type.ListExtension)) {
       return Type.Code;
     }
   }
   return 0;
+}
+
+// The GNU list names, all from the algorithm's own name ("sha256"): the
+// extension ".sha256sum" and the whole name "SHA256SUMS".
+int TypeByGnuName(std::u16string_view Name) {
+  for (const THashTypeRow& Row : kHashTypeRows) {
+    std::u16string Extension(u".");
+    for (char C : Row.Name) Extension.push_back(char16_t(C));
+    Extension += u"sum";
+    if (SameIgnoringAsciiCase(Name, ListTagOf(Row) + u"SUMS") ||
+        (Name.size() >= Extension.size() &&
+         SameIgnoringAsciiCase(Name.substr(Name.size() - Extension.size()), Extension))) {
+      return Row.Code;
+    }
+  }
+  return 0;
+}
+
+}  // namespace
+
+std::u16string ListTagOf(const THashTypeRow& Row) {
+  std::u16string Tag;
+  for (char C : Row.Name) Tag.push_back(char16_t(C >= 'a' && C <= 'z' ? C - 32 : C));
+  return Tag;
+}
+
+int SelectListType(std::u16string_view ListPath, TListDialect Dialect, TTextEquals Equals) {
+  if (Dialect == TListDialect::EightBit) return TypeByExtension(NameOfPath(ListPath), Equals);
+  const std::size_t Last = ListPath.find_last_of(u"\\/:");
+  const std::u16string_view Name =
+      Last == std::u16string_view::npos ? ListPath : ListPath.substr(Last + 1);
+  if (const int Code = TypeByExtension(Name, ExactTextEquals)) return Code;
+  return TypeByGnuName(Name);
 }

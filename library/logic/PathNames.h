@@ -5,6 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "HashTypeTable.h"
+#include "ListEntry.h"
+
 // The part after the last backslash or colon, or all of Path.
 std::u16string_view NameOfPath(std::u16string_view Path);
 // The folder of a file that the library writes (the log beside its list):
@@ -37,6 +40,16 @@ std::u16string TemporaryLogPathFor(std::u16string_view ListPath, uint32_t Unique
 using TTextEquals = bool (*)(std::u16string_view, std::u16string_view);
 bool ExactTextEquals(std::u16string_view A, std::u16string_view B);
 
-// The hash type code selected by the list's file name (its lowered
-// extension, by the list extensions of HashTypeTable.h), or 0 for none.
-int SelectListType(std::u16string_view ListPath, TTextEquals Equals = ExactTextEquals);
+// The hash type code selected by a list's name, or 0 for none. In both
+// dialects the extension after the name's last full stop, its letters A to
+// Z lowered, is compared with the list extensions of HashTypeTable.h, in
+// the dialect's way: the 8-bit one by Equals (the user's locale in the DLL),
+// the wide one exactly. The wide dialect also knows the names of the common
+// tools' lists, ASCII letter case ignored: .md5sum, .sha256sum, ... and
+// MD5SUMS, SHA256SUMS, ... A folder ends at '\\' or ':', in the wide dialect
+// also at '/'.
+int SelectListType(std::u16string_view ListPath, TListDialect Dialect,
+                   TTextEquals Equals = ExactTextEquals);
+
+// An algorithm's name as the common tools' lists write it: "SHA256".
+std::u16string ListTagOf(const THashTypeRow& Row);

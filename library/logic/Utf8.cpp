@@ -83,13 +83,21 @@ std::size_t Utf8SequenceLength(std::string_view Text, std::size_t At) {
 std::u16string DecodeStrictUtf8(std::string_view Text) {
   std::u16string Result;
   Result.reserve(Text.size());  // never more units than bytes
-  for (std::size_t At = 0; At < Text.size();) {
-    const std::size_t Length = Utf8SequenceLength(Text, At);
-    if (Length == 0) return {};
-    AppendUtf16(Result, CodePointAt(Text, At, Length));
-    At += Length;
+  if (!AppendStrictUtf8(reinterpret_cast<const uint8_t*>(Text.data()), Text.size(), Result)) {
+    return {};
   }
   return Result;
+}
+
+bool AppendStrictUtf8(const uint8_t* Bytes, std::size_t Size, std::u16string& Text) {
+  const std::string_view Input(reinterpret_cast<const char*>(Bytes), Size);
+  for (std::size_t At = 0; At < Input.size();) {
+    const std::size_t Length = Utf8SequenceLength(Input, At);
+    if (Length == 0) return false;
+    AppendUtf16(Text, CodePointAt(Input, At, Length));
+    At += Length;
+  }
+  return true;
 }
 
 std::u16string DecodeUtf8Leniently(std::string_view Text) {

@@ -17,6 +17,9 @@ std::size_t Utf8SequenceLength(std::string_view Text, std::size_t At);
 // gives when asked to fail on invalid characters.
 std::u16string DecodeStrictUtf8(const uint8_t* Bytes, std::size_t Size);
 std::u16string DecodeStrictUtf8(std::string_view Text);
+// The same, appended to Text; false (Text then holds a part of it) when
+// Bytes is not well formed throughout.
+bool AppendStrictUtf8(const uint8_t* Bytes, std::size_t Size, std::u16string& Text);
 
 // As DecodeStrictUtf8, but for text that must be shown or used whatever it
 // holds: the three bytes that EncodeUtf8 writes for a lone surrogate give

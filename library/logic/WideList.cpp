@@ -1,45 +1,10 @@
 #include "WideList.h"
 
-#include <algorithm>
-
 #include "HashTypeTable.h"
 #include "ListText.h"
 #include "PathNames.h"
-#include "Utf8.h"
 
 namespace {
-
-char16_t LowerAscii(char16_t C) { return (C >= u'A' && C <= u'Z') ? char16_t(C + 32) : C; }
-
-char16_t UpperAscii(char16_t C) { return (C >= u'a' && C <= u'z') ? char16_t(C - 32) : C; }
-
-// The names an algorithm has in the common tools' lists all come from its
-// own lowercase name ("sha256"): the BSD tag "SHA256", the GNU list name
-// "SHA256SUMS" and the GNU extension ".sha256sum".
-std::u16string BsdTagOf(const THashTypeRow& Row) {
-  std::u16string Tag;
-  for (char C : Row.Name) Tag.push_back(UpperAscii(char16_t(C)));
-  return Tag;
-}
-
-std::u16string GnuExtensionOf(const THashTypeRow& Row) {
-  std::u16string Extension(u".");
-  for (char C : Row.Name) Extension.push_back(char16_t(C));
-  return Extension + u"sum";
-}
-
-bool SameIgnoringAsciiCase(std::u16string_view A, std::u16string_view B) {
-  if (A.size() != B.size()) return false;
-  for (std::size_t I = 0; I < A.size(); ++I) {
-    if (LowerAscii(A[I]) != LowerAscii(B[I])) return false;
-  }
-  return true;
-}
-
-bool EndsWithIgnoringAsciiCase(std::u16string_view Text, std::u16string_view End) {
-  return Text.size() >= End.size() &&
-         SameIgnoringAsciiCase(Text.substr(Text.size() - End.size()), End);
-}
 
 bool IsHexDigit(char16_t C) {
   return (C >= u'0' && C <= u'9') || (C >= u'a' && C <= u'f') || (C >= u'A' && C <= u'F');
@@ -52,32 +17,32 @@ bool AllHex(std::u16string_view Text) {
   return true;
 }
 
-// GNU's escaping of names that hold a backslash or a line break. nullopt
-// for any other escape, as the tools that write it would never make one.
-std::optional<std::u16string> Unescape(std::u16string_view Name) {
-  std::u16string Plain;
-  Plain.reserve(Name.size());
-  for (std::size_t I = 0; I < Name.size(); ++I) {
+// GNU's escaping of names that hold a backslash or a line break, undone in
+// the Length units at Name: the plain name's length, or nullopt for any
+// other escape, as the tools that write it would never make one.
+std::optional<std::size_t> UnescapeInPlace(char16_t* Name, std::size_t Length) {
+  std::size_t Out = 0;
+  for (std::size_t I = 0; I < Length; ++I) {
     if (Name[I] != u'\\') {
-      Plain.push_back(Name[I]);
+      Name[Out++] = Name[I];
       continue;
     }
-    if (++I == Name.size()) return std::nullopt;
+    if (++I == Length) return std::nullopt;
     switch (Name[I]) {
       case u'\\':
-        Plain.push_back(u'\\');
+        Name[Out++] = u'\\';
         break;
       case u'n':
-        Plain.push_back(u'\n');
+        Name[Out++] = u'\n';
         break;
       case u'r':
-        Plain.push_back(u'\r');
+        Name[Out++] = u'\r';
         break;
       default:
         return std::nullopt;
     }
   }
-  return Plain;
+  return Out;
 }
 
 struct THashAndName {
@@ -119,91 +84,170 @@ std::optional<THashAndName> SplitGnu(std::u16string_view Text, std::size_t HexLe
   return THashAndName{Text.substr(0, HexLength), Text.substr(At)};
 }
 
-TWideListEntry NotRecognised(std::u16string_view Line) {
-  TWideListEntry Entry;
-  Entry.FilePath.assign(Line);
-  Entry.Recognised = false;
-  return Entry;
+// "TAG(name)= HEX", as openssl dgst writes it: the name runs to the last
+// ")= ".
+std::optional<THashAndName> SplitOpenSsl(std::u16string_view Text, std::u16string_view Tag,
+                                         std::size_t HexLength) {
+  constexpr std::u16string_view Close = u")= ";
+  if (Text.size() < Tag.size() + 1 + Close.size() + HexLength) return std::nullopt;
+  if (Text.substr(0, Tag.size()) != Tag || Text[Tag.size()] != u'(') return std::nullopt;
+  const std::size_t NameAt = Tag.size() + 1;
+  const std::size_t HashAt = Text.size() - HexLength;
+  if (Text.substr(HashAt - Close.size(), Close.size()) != Close) return std::nullopt;
+  const std::u16string_view Hash = Text.substr(HashAt);
+  if (!AllHex(Hash)) return std::nullopt;
+  return THashAndName{Hash, Text.substr(NameAt, HashAt - Close.size() - NameAt)};
+}
+
+// The SHA-2 family's newer names in openssl dgst's lines: "SHA2-256" for
+// "SHA256"; empty for the others.
+std::u16string Sha2TagOf(const THashTypeRow& Row) {
+  const std::u16string Tag = ListTagOf(Row);
+  if (Tag.size() <= 4 || Tag.substr(0, 3) != u"SHA" || Tag == u"SHA1") return {};
+  return u"SHA2-" + Tag.substr(3);
+}
+
+std::optional<THashAndName> SplitAnyFormat(std::u16string_view Body, bool Escaped,
+                                           const THashTypeRow& Row) {
+  const std::size_t HexLength = static_cast<std::size_t>(Row.TextLength);
+  const std::u16string Tag = ListTagOf(Row);
+  std::optional<THashAndName> Parts = SplitBsd(Body, Tag, HexLength);
+  if (!Parts) Parts = SplitGnu(Body, HexLength);
+  // openssl writes no escaped names.
+  if (!Parts && !Escaped) Parts = SplitOpenSsl(Body, Tag, HexLength);
+  if (!Parts && !Escaped) {
+    const std::u16string Sha2Tag = Sha2TagOf(Row);
+    if (!Sha2Tag.empty()) Parts = SplitOpenSsl(Body, Sha2Tag, HexLength);
+  }
+  return Parts;
+}
+
+TFileRec NotRecognised(std::u16string_view Line) { return {{}, Line, false}; }
+
+bool IsBase64Line(std::u16string_view Line) {
+  for (char16_t C : Line) {
+    const bool Letter = (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z');
+    if (!Letter && !(C >= u'0' && C <= u'9') && C != u'+' && C != u'/' && C != u'=') return false;
+  }
+  return true;
+}
+
+// "Key: value", as armour headers are written.
+bool IsArmourHeader(std::u16string_view Line) {
+  const std::size_t Colon = Line.find(u": ");
+  if (Colon == 0 || Colon == std::u16string_view::npos) return false;
+  for (char16_t C : Line.substr(0, Colon)) {
+    const bool Letter = (C >= u'A' && C <= u'Z') || (C >= u'a' && C <= u'z');
+    if (!Letter && !(C >= u'0' && C <= u'9') && C != u'-') return false;
+  }
+  return true;
+}
+
+constexpr std::u16string_view kBeginMessage = u"-----BEGIN PGP SIGNED MESSAGE-----";
+constexpr std::u16string_view kBeginSignature = u"-----BEGIN PGP SIGNATURE-----";
+constexpr std::u16string_view kEndSignature = u"-----END PGP SIGNATURE-----";
+
+// Whether Text has the exact framing of a clear-signed message: its first
+// line that is not blank the BEGIN line, then "Hash:" headers up to a blank
+// line, the message, the signature block (its headers up to a blank line,
+// then lines of base64) closed by its END line, and nothing after it but
+// blank lines.
+bool HasClearSignedFraming(std::u16string_view Text) {
+  enum class TAt { Start, MessageHeaders, Body, SignatureHeaders, SignatureData, After, Broken };
+  TAt At = TAt::Start;
+  ForEachLine(Text, [&](std::u16string_view Whole) {
+    const std::u16string_view Line = TrimListLine(Whole);
+    switch (At) {
+      case TAt::Start:
+        if (!Line.empty()) At = Line == kBeginMessage ? TAt::MessageHeaders : TAt::Broken;
+        break;
+      case TAt::MessageHeaders:
+        if (Line.empty()) {
+          At = TAt::Body;
+        } else if (Line.substr(0, 6) != u"Hash: ") {
+          At = TAt::Broken;
+        }
+        break;
+      case TAt::Body:
+        if (Line == kBeginSignature) At = TAt::SignatureHeaders;
+        break;
+      case TAt::SignatureHeaders:
+        if (Line.empty()) {
+          At = TAt::SignatureData;
+        } else if (!IsArmourHeader(Line)) {
+          At = IsBase64Line(Line) ? TAt::SignatureData : TAt::Broken;
+        }
+        break;
+      case TAt::SignatureData:
+        if (Line == kEndSignature) {
+          At = TAt::After;
+        } else if (!IsBase64Line(Line)) {
+          At = TAt::Broken;
+        }
+        break;
+      case TAt::After:
+        if (!Line.empty()) At = TAt::Broken;
+        break;
+      case TAt::Broken:
+        break;
+    }
+  });
+  return At == TAt::After;
 }
 
 }  // namespace
 
-int SelectWideListType(std::u16string_view ListPath) {
-  const std::size_t Last = ListPath.find_last_of(u"\\/:");
-  const std::u16string_view Name =
-      Last == std::u16string_view::npos ? ListPath : ListPath.substr(Last + 1);
-  if (const int Code = SelectListType(Name)) return Code;
-  for (const THashTypeRow& Row : kHashTypeRows) {
-    if (SameIgnoringAsciiCase(Name, BsdTagOf(Row) + u"SUMS") ||
-        EndsWithIgnoringAsciiCase(Name, GnuExtensionOf(Row))) {
-      return Row.Code;
-    }
-  }
-  return 0;
-}
-
-std::optional<TWideListEntry> ParseWideListLine(std::u16string_view Line, int HashType) {
-  std::size_t First = 0;
-  std::size_t End = Line.size();
-  while (First < End && Line[First] <= u' ') ++First;
-  while (End > First && Line[End - 1] <= u' ') --End;
-  const std::u16string_view Text = Line.substr(First, End - First);
+std::optional<TFileRec> ParseWideListLine(std::span<char16_t> Line, int HashType) {
+  const std::u16string_view Whole(Line.data(), Line.size());
+  const std::u16string_view Text = TrimListLine(Whole);
   if (Text.empty() || Text.front() == u';' || Text.front() == u'/' || Text.front() == u'#') {
     return std::nullopt;
   }
 
-  const THashTypeRow& Row = *FindHashTypeRow(HashType);
-  const std::size_t HexLength = static_cast<std::size_t>(Row.TextLength);
   const bool Escaped = Text.front() == u'\\';
-  const std::u16string_view Body = Escaped ? Text.substr(1) : Text;
-  std::optional<THashAndName> Parts = SplitBsd(Body, BsdTagOf(Row), HexLength);
-  if (!Parts) Parts = SplitGnu(Body, HexLength);
+  const std::optional<THashAndName> Parts =
+      SplitAnyFormat(Escaped ? Text.substr(1) : Text, Escaped, *FindHashTypeRow(HashType));
   if (!Parts || Parts->Name.empty()) return NotRecognised(Text);
 
-  std::optional<std::u16string> Name =
-      Escaped ? Unescape(Parts->Name) : std::optional<std::u16string>(Parts->Name);
-  if (!Name || Name->empty()) return NotRecognised(Text);
-  for (char16_t& C : *Name) {
-    if (C == u'/') C = u'\\';
+  // The name is rewritten where it stands: unescaping only shortens it.
+  char16_t* const Name = Line.data() + (Parts->Name.data() - Whole.data());
+  std::size_t Length = Parts->Name.size();
+  if (Escaped) {
+    const std::optional<std::size_t> Plain = UnescapeInPlace(Name, Length);
+    if (!Plain || *Plain == 0) return NotRecognised(Text);
+    Length = *Plain;
   }
-  TWideListEntry Entry;
-  Entry.FileHash.assign(Parts->Hash);
-  Entry.FilePath = std::move(*Name);
-  return Entry;
+  for (std::size_t I = 0; I < Length; ++I) {
+    if (Name[I] == u'/') Name[I] = u'\\';
+  }
+  return TFileRec{Parts->Hash, std::u16string_view(Name, Length)};
 }
 
-std::optional<std::u16string> WideListText(const uint8_t* Bytes, std::size_t Size) {
-  const TDetectedEncoding Detected = DetectListEncoding(Bytes, Size);
-  const uint8_t* Body = Bytes + Detected.MarkLength;
-  const std::size_t BodySize = Size - Detected.MarkLength;
-  std::u16string Text;
-  if (Detected.Encoding == TListEncoding::Utf16LE || Detected.Encoding == TListEncoding::Utf16BE) {
-    Text = DecodeUtf16(Body, BodySize, Detected.Encoding == TListEncoding::Utf16BE);
-  } else if (BodySize > 0) {
-    // With or without its mark, the text is UTF-8: this reader never guesses
-    // a code page, so invalid UTF-8 is a damaged list, not other letters.
-    Text = DecodeStrictUtf8(Body, BodySize);
-    if (Text.empty()) return std::nullopt;
-  }
-  // A NUL may pad the end (some tools fill a file up); one with text after
-  // it would hide every entry that follows.
-  if (NulHidesText(Text)) return std::nullopt;
-  Text.resize(std::min(Text.find(u'\0'), Text.size()));
-  return Text;
-}
+TClearSignedArmour::TClearSignedArmour(std::u16string_view Text)
+    : fPart(HasClearSignedFraming(Text) ? TPart::MessageHeaders : TPart::None) {}
 
-TWideList ReadWideList(const uint8_t* Bytes, std::size_t Size, int HashType) {
-  TWideList List;
-  const std::optional<std::u16string> Text = WideListText(Bytes, Size);
-  if (!Text) {
-    List.Damaged = true;
-    return List;
+bool TClearSignedArmour::IsArmour(std::u16string_view Whole) {
+  const std::u16string_view Line = TrimListLine(Whole);
+  switch (fPart) {
+    case TPart::None:
+      return false;
+    case TPart::MessageHeaders:
+      // The blank lines before the BEGIN line are skipped as blank lines.
+      if (Line.empty()) {
+        if (fSeenBegin) fPart = TPart::Body;
+        return fSeenBegin;
+      }
+      fSeenBegin = true;
+      return true;
+    case TPart::Body:
+      if (Line != kBeginSignature) return false;
+      fPart = TPart::Signature;
+      return true;
+    case TPart::Signature:
+      if (Line == kEndSignature) fPart = TPart::After;
+      return true;
+    case TPart::After:
+      return true;
   }
-  if (FindHashTypeRow(HashType) == nullptr) return List;
-  for (const std::u16string& Line : SplitLines(*Text)) {
-    if (std::optional<TWideListEntry> Entry = ParseWideListLine(Line, HashType)) {
-      List.Entries.push_back(std::move(*Entry));
-    }
-  }
-  return List;
+  return false;
 }

@@ -84,7 +84,7 @@ class TPassHere final : public TPassSource {
 // The per-file check: kResultOk, kResultCancelled, kResultMismatch,
 // kResultMissing or kResultCannotOpen. An entry that is not to be looked for
 // is missing without an open.
-int32_t CheckListedFile(const TBatchEntry& Entry, bool LookFor, const std::u16string& OpenPath,
+int32_t CheckListedFile(const TFileRec& Entry, bool LookFor, const std::u16string& OpenPath,
                         const void* Name, int HashType, int32_t Index, TListReporter& Reporter,
                         TBatchFigures& Figures, TBatchFlavour& Flavour, TPassSource& Source) {
   Figures.FileProgress = 0;
@@ -107,15 +107,14 @@ int32_t CheckListedFile(const TBatchEntry& Entry, bool LookFor, const std::u16st
 
 }  // namespace
 
-bool LooksFor(const TBatchEntry& Entry, std::u16string_view BaseFolder,
-              std::u16string_view FullPath) {
+bool LooksFor(const TFileRec& Entry, std::u16string_view BaseFolder, std::u16string_view FullPath) {
   // An entry that turns the path into another kind (after an empty base
   // folder, "\?\D:\x" becomes "\\?\D:\x") names nothing below the base
   // folder.
   return Entry.Recognised && JoinKeepsBaseForm(BaseFolder, FullPath);
 }
 
-TBatchResult RunBatch(const std::vector<TBatchEntry>& Entries, int HashType,
+TBatchResult RunBatch(const std::vector<TFileRec>& Entries, int HashType,
                       std::u16string_view BaseFolder, const TCallbackPair& Callback, bool WriteLog,
                       TBatchFlavour& Flavour, TPassSource* Source) {
   TFpuScope Fpu;
@@ -132,7 +131,7 @@ TBatchResult RunBatch(const std::vector<TBatchEntry>& Entries, int HashType,
 
   int32_t FilesProcessed = 0;
   for (int32_t Index = 0; Index < TotalFiles; ++Index) {
-    const TBatchEntry& Entry = Entries[static_cast<std::size_t>(Index)];
+    const TFileRec& Entry = Entries[static_cast<std::size_t>(Index)];
     const std::u16string FullPath = EntryFullPath(BaseFolder, Entry.FilePath);
     const std::u16string OpenPath = Flavour.OpenPath(FullPath);
     const void* Name = Flavour.Name(Entry, OpenPath);

@@ -13,14 +13,8 @@
 
 #include "FileDigestPass.h"
 #include "HostCallback.h"
+#include "ListEntry.h"
 #include "LogLines.h"
-
-// One entry as the core checks it.
-struct TBatchEntry {
-  std::u16string FilePath;  // below the base folder
-  std::u16string FileHash;  // the expected digest text as listed
-  bool Recognised = true;   // false: the file is reported missing unlooked at
-};
 
 // What the two exports do differently.
 class TBatchFlavour {
@@ -30,10 +24,10 @@ class TBatchFlavour {
   // threads, so it keeps no state.
   virtual std::u16string OpenPath(const std::u16string& FullPath) = 0;
   // The expected digest text as it is compared.
-  virtual std::u16string Expected(const TBatchEntry& Entry) = 0;
+  virtual std::u16string Expected(const TFileRec& Entry) = 0;
   // The Name argument of every report about Entry, valid until the next
   // call; OpenPath is what OpenPath gave for it.
-  virtual const void* Name(const TBatchEntry& Entry, const std::u16string& OpenPath) = 0;
+  virtual const void* Name(const TFileRec& Entry, const std::u16string& OpenPath) = 0;
   // Writes the log once, at the end; fails through FailBatch.
   virtual void SaveLog(const TLogLines& Log) = 0;
 
@@ -43,7 +37,7 @@ class TBatchFlavour {
 
 // Whether the batch looks for Entry's file at FullPath (its full path below
 // BaseFolder) at all; an entry it does not look for is missing unopened.
-bool LooksFor(const TBatchEntry& Entry, std::u16string_view BaseFolder,
+bool LooksFor(const TFileRec& Entry, std::u16string_view BaseFolder,
               std::u16string_view FullPath);
 
 // Where the batch gets the digest pass of each file that it looks at: Pass
@@ -72,6 +66,6 @@ struct TBatchResult {
 // value when there are no entries). With WriteLog the log is started before
 // the first entry and saved at the end, also after a stop. Without a Source
 // every pass runs here, one after another, through one working buffer.
-TBatchResult RunBatch(const std::vector<TBatchEntry>& Entries, int HashType,
+TBatchResult RunBatch(const std::vector<TFileRec>& Entries, int HashType,
                       std::u16string_view BaseFolder, const TCallbackPair& Callback, bool WriteLog,
                       TBatchFlavour& Flavour, TPassSource* Source = nullptr);

@@ -2,14 +2,12 @@
 // page, as the host's scripts have always called it.
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "BatchCheck.h"
+#include "BatchFailure.h"
 #include "BoundaryText.h"
 #include "Exports.h"
-#include "HashTypes.h"
 #include "ListReader.h"
-#include "ListText.h"
 #include "LogFile.h"
 #include "PathNames.h"
 #include "SehGuard.h"
@@ -25,11 +23,11 @@ class TAnsiFlavour final : public TBatchFlavour {
   std::u16string OpenPath(const std::u16string& FullPath) override {
     return FromAnsiBoundary(ToAnsiBoundary(FullPath).c_str());
   }
-  std::u16string Expected(const TBatchEntry& Entry) override {
+  std::u16string Expected(const TFileRec& Entry) override {
     return FromAnsiBoundary(ToAnsiBoundary(Entry.FileHash).c_str());
   }
   // The name without its folder.
-  const void* Name(const TBatchEntry&, const std::u16string& OpenPath) override {
+  const void* Name(const TFileRec&, const std::u16string& OpenPath) override {
     fName = ToAnsiBoundary(NameOfPath(OpenPath));
     return fName.c_str();
   }
@@ -42,35 +40,25 @@ class TAnsiFlavour final : public TBatchFlavour {
   std::string fName;
 };
 
-// The entries of a list whose type was selected; the lines are released once
-// parsed.
-std::vector<TBatchEntry> ListEntries(std::vector<std::u16string>& Lines, int HashType) {
-  std::vector<TBatchEntry> Entries;
-  if (HashType != 0) {
-    for (TFileRec& Entry :
-         ParseListLines(Lines, static_cast<std::size_t>(FindHashType(HashType)->TextLength))) {
-      Entries.push_back({std::move(Entry.FilePath), std::move(Entry.FileHash), true});
-    }
-  }
-  std::vector<std::u16string>().swap(Lines);
-  return Entries;
-}
-
 void CheckList(const char* ListFileName, const char* BaseFolder, const TCallbackPair& Callback,
                bool WriteLog) {
   const std::u16string ListPath = FromAnsiBoundary(ListFileName);
-  std::vector<std::u16string> Lines = ReadListLines(ListPath);
-  const int HashType = ListTypeOf(ListPath);
-  std::vector<TBatchEntry> Entries = ListEntries(Lines, HashType);
+  TListRead List = ReadListFile(ListPath, ListPath, TListDialect::EightBit);
+  // This export has no result: a list that cannot be read or is damaged
+  // leaves it as its own structured exception.
+  if (List.Outcome == TListOutcome::Unreadable) {
+    FailBatch(kFailureListUnreadable, List.SystemError);
+  }
+  if (List.Outcome == TListOutcome::Damaged) FailBatch(kFailureListDamaged, 0);
   const std::u16string Base = FromAnsiBoundary(BaseFolder);
   // A full path that the ANSI code page cannot hold exactly names no file
   // that the host could name: it is missing without a look, and its
   // look-alike in the code page is never checked in its place.
-  for (TBatchEntry& Entry : Entries) {
+  for (TFileRec& Entry : List.Entries) {
     if (!FitsAnsiCodePage(EntryFullPath(Base, Entry.FilePath))) Entry.Recognised = false;
   }
   TAnsiFlavour Flavour(ListPath);
-  RunBatch(Entries, HashType, Base, Callback, WriteLog, Flavour);
+  RunBatch(List.Entries, List.HashType, Base, Callback, WriteLog, Flavour);
 }
 
 }  // namespace

@@ -3,68 +3,40 @@
 #include <climits>
 #include <cstdint>
 #include <new>
-#include <utility>
+#include <string>
+#include <vector>
 
-#include "BatchFailure.h"
-#include "HashTypeTable.h"
-#include "ListText.h"
-#include "PathNames.h"
 #include "WinApi.h"
 
 namespace {
 
-// The list is small next to the files it names, so it is read in one piece
-// before the first file is checked and not held open while they are.
-std::vector<uint8_t> ReadWholeFile(std::u16string_view Path) {
-  const std::u16string Name(Path);  // CreateFileW needs the terminating NUL
-  const TFileHandle File(CreateFileW(WidePtr(Name), GENERIC_READ, FILE_SHARE_READ, nullptr,
-                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!File.Valid()) {
-    FailBatch(kFailureListUnreadable);
-  }
-  std::vector<uint8_t> Bytes;
-  constexpr DWORD Chunk = 65536;
-  for (;;) {
-    const std::size_t Have = Bytes.size();
-    Bytes.resize(Have + Chunk);
-    DWORD Read = 0;
-    if (!ReadFile(File.Get(), Bytes.data() + Have, Chunk, &Read, nullptr)) {
-      FailBatch(kFailureListUnreadable);
-    }
-    Bytes.resize(Have + Read);
-    if (Read == 0) {
-      break;
-    }
-  }
-  return Bytes;
-}
-
-std::u16string DecodeWithCodePage(UINT CodePage, DWORD Flags, const uint8_t* Bytes,
-                                  std::size_t Size) {
-  if (Size == 0) {
-    return {};
-  }
-  // The conversion counts in int; a list beyond that is refused like memory
-  // that cannot be had.
+bool DecodeWithCodePage(UINT CodePage, DWORD Flags, const uint8_t* Bytes, std::size_t Size,
+                        std::u16string& Text) {
+  // The conversion counts in int; a piece beyond that is refused like
+  // memory that cannot be had.
   if (Size > static_cast<std::size_t>(INT_MAX)) {
     throw std::bad_alloc();
   }
-  const char* Text = reinterpret_cast<const char*>(Bytes);
-  const int Length = MultiByteToWideChar(CodePage, Flags, Text, static_cast<int>(Size), nullptr, 0);
+  const char* Input = reinterpret_cast<const char*>(Bytes);
+  const int Length =
+      MultiByteToWideChar(CodePage, Flags, Input, static_cast<int>(Size), nullptr, 0);
   if (Length <= 0) {
-    return {};  // strict UTF-8 that is invalid: a list without lines
+    return Flags == 0;  // strict UTF-8 that is invalid: a damaged list
   }
-  std::u16string Result(static_cast<std::size_t>(Length), u'\0');
-  MultiByteToWideChar(CodePage, Flags, Text, static_cast<int>(Size),
-                      reinterpret_cast<wchar_t*>(Result.data()), Length);
-  return Result;
+  // Written where the text ends, with no copy in between.
+  const std::size_t At = Text.size();
+  Text.resize(At + static_cast<std::size_t>(Length));
+  MultiByteToWideChar(CodePage, Flags, Input, static_cast<int>(Size),
+                      reinterpret_cast<wchar_t*>(Text.data() + At), Length);
+  return true;
 }
 
-std::u16string DecodeWithPlatform(TListEncoding Encoding, const uint8_t* Bytes, std::size_t Size) {
+bool DecodeWithPlatform(TListEncoding Encoding, const uint8_t* Bytes, std::size_t Size,
+                        std::u16string& Text) {
   if (Encoding == TListEncoding::Utf8) {
-    return DecodeWithCodePage(CP_UTF8, MB_ERR_INVALID_CHARS, Bytes, Size);
+    return DecodeWithCodePage(CP_UTF8, MB_ERR_INVALID_CHARS, Bytes, Size, Text);
   }
-  return DecodeWithCodePage(CP_ACP, 0, Bytes, Size);
+  return DecodeWithCodePage(CP_ACP, 0, Bytes, Size, Text);
 }
 
 bool LocaleTextEquals(std::u16string_view A, std::u16string_view B) {
@@ -72,17 +44,39 @@ bool LocaleTextEquals(std::u16string_view A, std::u16string_view B) {
                         static_cast<int>(B.size())) == CSTR_EQUAL;
 }
 
-}  // namespace
-
-std::vector<uint8_t> ReadListFile(std::u16string_view ListPath) { return ReadWholeFile(ListPath); }
-
-std::vector<std::u16string> ReadListLines(std::u16string_view ListPath) {
-  const std::vector<uint8_t> Bytes = ReadWholeFile(ListPath);
-  TListLines Read = ListLinesFromBytes(Bytes.data(), Bytes.size(), DecodeWithPlatform);
-  if (Read.Damaged) FailBatch(kFailureListDamaged, 0);
-  return std::move(Read.Lines);
+bool AnsiSingleByte() {
+  CPINFO Info{};
+  return GetCPInfo(CP_ACP, &Info) && Info.MaxCharSize == 1;
 }
 
-int ListTypeOf(std::u16string_view ListPath) {
-  return AnsiExportsHashType(SelectListType(ListPath, LocaleTextEquals));
+}  // namespace
+
+TListRead ReadListFile(std::u16string_view OpenPath, std::u16string_view ListPath,
+                       TListDialect Dialect) {
+  const std::u16string Name(OpenPath);  // CreateFileW needs the terminating NUL
+  const TFileHandle File(CreateFileW(WidePtr(Name), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!File.Valid()) return UnreadableList(GetLastError());
+  // What opens but is no file on disk (a pipe, a serial port, the console)
+  // may never end a read: refused before the first.
+  if (GetFileType(File.Get()) != FILE_TYPE_DISK) return UnreadableList(ERROR_NOT_SUPPORTED);
+
+  LARGE_INTEGER Size{};
+  const uint64_t SizeHint = GetFileSizeEx(File.Get(), &Size) ? uint64_t(Size.QuadPart) : 0;
+  const TListPlatform Platform{DecodeWithPlatform, AnsiSingleByte(), LocaleTextEquals};
+  TListReader Reader(ListPath, Dialect, Platform, SizeHint);
+  // The list is read before the first file is checked and not held open
+  // while they are; in pieces, so that its bytes are never held beside all
+  // of its text.
+  constexpr DWORD kPiece = 1 << 20;
+  std::vector<uint8_t> Piece(kPiece);
+  for (;;) {
+    DWORD Read = 0;
+    if (!ReadFile(File.Get(), Piece.data(), kPiece, &Read, nullptr)) {
+      return UnreadableList(GetLastError());
+    }
+    if (Read == 0) break;
+    Reader.Append(Piece.data(), Read);
+  }
+  return Reader.Finish();
 }

@@ -87,7 +87,7 @@ class TReadAhead::TRecordingStep final : public TChunkStep {
   int32_t fIndex;
 };
 
-TReadAhead::TReadAhead(const std::vector<TBatchEntry>& Entries, std::u16string_view BaseFolder,
+TReadAhead::TReadAhead(const std::vector<TFileRec>& Entries, std::u16string_view BaseFolder,
                        int HashType, TOpenPathOf OpenPathOf, int32_t Workers,
                        TThreadStarter Starter)
     : fEntries(Entries),
@@ -174,7 +174,7 @@ int32_t TReadAhead::Claim() {
 }
 
 void TReadAhead::Run(int32_t Index, TReadBuffer& Buffer) {
-  const TBatchEntry& Entry = fEntries[static_cast<std::size_t>(Index)];
+  const TFileRec& Entry = fEntries[static_cast<std::size_t>(Index)];
   TPassResult Result{TPassOutcome::Missing, {}};
   std::exception_ptr Failure;
   try {

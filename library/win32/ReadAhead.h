@@ -46,7 +46,7 @@ class TReadAhead final : public TPassSource {
   // Starts up to Workers threads through Starter; fewer when a thread cannot
   // be made (Workers() tells how many run, possibly none: the batch then
   // does without). Entries and everything given must outlive the object.
-  TReadAhead(const std::vector<TBatchEntry>& Entries, std::u16string_view BaseFolder, int HashType,
+  TReadAhead(const std::vector<TFileRec>& Entries, std::u16string_view BaseFolder, int HashType,
              TOpenPathOf OpenPathOf, int32_t Workers, TThreadStarter Starter = StartWorkerThread);
   ~TReadAhead();
   TReadAhead(const TReadAhead&) = delete;
@@ -99,7 +99,7 @@ class TReadAhead final : public TPassSource {
   bool HasNews(const TSlot& Slot, int32_t Index, const TReplayed& Replayed) const;
   void Retire(int32_t Index);
 
-  const std::vector<TBatchEntry>& fEntries;
+  const std::vector<TFileRec>& fEntries;
   const std::u16string fBaseFolder;
   const int fHashType;
   const TOpenPathOf fOpenPathOf;

@@ -16,7 +16,6 @@
 #include "LogFile.h"
 #include "ReadAhead.h"
 #include "ResultCodes.h"
-#include "WideList.h"
 #include "WorkerCount.h"
 
 namespace {
@@ -32,8 +31,8 @@ class TWideFlavour final : public TBatchFlavour {
   static std::u16string OpenPathOf(const std::u16string& FullPath) {
     return FullExtendedPath(FullPath);
   }
-  std::u16string Expected(const TBatchEntry& Entry) override { return Entry.FileHash; }
-  const void* Name(const TBatchEntry& Entry, const std::u16string&) override {
+  std::u16string Expected(const TFileRec& Entry) override { return std::u16string(Entry.FileHash); }
+  const void* Name(const TFileRec& Entry, const std::u16string&) override {
     fName.emplace(Entry.FilePath);
     return fName->Get();
   }
@@ -46,17 +45,6 @@ class TWideFlavour final : public TBatchFlavour {
   std::optional<THostString> fName;
 };
 
-std::vector<TBatchEntry> BatchEntries(TWideList& List) {
-  std::vector<TBatchEntry> Entries;
-  Entries.reserve(List.Entries.size());
-  for (TWideListEntry& Entry : List.Entries) {
-    Entries.push_back({std::move(Entry.FilePath), std::move(Entry.FileHash), Entry.Recognised});
-  }
-  return Entries;
-}
-
-bool IsListFailure(uint32_t Code) { return Code == kFailureListUnreadable; }
-
 bool IsLogFailure(uint32_t Code) { return Code == kFailureLogCreate || Code == kFailureLogWrite; }
 
 }  // namespace
@@ -65,18 +53,11 @@ int32_t CheckListW(const char16_t* ListFileName, const char16_t* BaseFolder,
                    const TCallbackPair& Callback, bool WriteLog, int32_t Threads) {
   const std::u16string ListPath = FromWideBoundary(ListFileName);
   const std::u16string LongListPath = FullExtendedPath(ListPath);
-  std::vector<uint8_t> Bytes;
-  try {
-    Bytes = ReadListFile(LongListPath);
-  } catch (const ELibraryFailure& Failure) {
-    if (!IsListFailure(Failure.Code())) throw;
-    return kBatchListUnreadable;
-  }
-  const int HashType = SelectWideListType(ListPath);
-  TWideList List = ReadWideList(Bytes.data(), Bytes.size(), HashType);
-  if (List.Damaged) return kBatchListUnreadable;
-  std::vector<uint8_t>().swap(Bytes);
-  const std::vector<TBatchEntry> Entries = BatchEntries(List);
+  const TListRead List = ReadListFile(LongListPath, ListPath, TListDialect::Wide);
+  // A list that cannot be read and a damaged one: nothing was checked.
+  if (List.Outcome != TListOutcome::Read) return kBatchListUnreadable;
+  const std::vector<TFileRec>& Entries = List.Entries;
+  const int HashType = List.HashType;
 
   TWideFlavour Flavour(LongListPath);
   const std::u16string Base = FromWideBoundary(BaseFolder);

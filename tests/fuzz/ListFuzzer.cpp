@@ -8,12 +8,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "DigestText.h"
 #include "HashTypeTable.h"
+#include "ListRead.h"
 #include "ListText.h"
 #include "LogLines.h"
 #include "PathNames.h"
@@ -43,8 +45,11 @@ std::u16string DecodedText(const uint8_t* Bytes, std::size_t Size, TDetectedEnco
       return DecodeUtf16(Body, BodySize, false);
     case TListEncoding::Utf16BE:
       return DecodeUtf16(Body, BodySize, true);
-    default:
-      return DecodePortably(Detected.Encoding, Body, BodySize);
+    default: {
+      std::u16string Text;
+      if (!DecodePortably(Detected.Encoding, Body, BodySize, Text)) return {};
+      return Text;
+    }
   }
 }
 
@@ -74,11 +79,11 @@ void CheckDetection(const uint8_t* Bytes, std::size_t Size, TDetectedEncoding De
 
 // The lines, put back together with one break each, are the text up to its
 // first NUL: nothing lost, nothing invented, no break inside a line.
-void CheckLines(std::u16string_view Text, const std::vector<std::u16string>& Lines) {
+void CheckLines(std::u16string_view Text, const std::vector<std::u16string_view>& Lines) {
   const std::size_t End = std::min(Text.find(u'\0'), Text.size());
   std::size_t At = 0;
   for (std::size_t i = 0; i < Lines.size(); ++i) {
-    const std::u16string& Line = Lines[i];
+    const std::u16string_view Line = Lines[i];
     for (char16_t C : Line) {
       Check(!IsBreak(C) && C != u'\0', "a break or NUL inside a line");
     }
@@ -103,12 +108,36 @@ void CheckLines(std::u16string_view Text, const std::vector<std::u16string>& Lin
 // A list is damaged exactly when its UTF-8 is invalid or a NUL hides text;
 // a damaged list has no lines.
 void CheckDamage(std::size_t Size, TDetectedEncoding Detected, std::u16string_view Text,
-                 const TListLines& Read) {
+                 const TListRead& Read) {
   const bool InvalidUtf8 =
       Detected.Encoding == TListEncoding::Utf8 && Size > Detected.MarkLength && Text.empty();
-  Check(Read.Damaged == (InvalidUtf8 || NulHidesText(Text)),
+  const bool Damaged = Read.Outcome == TListOutcome::Damaged;
+  Check(Damaged == (InvalidUtf8 || NulHidesText(Text)),
         "damage not found, or found where there is none");
-  Check(!Read.Damaged || Read.Lines.empty(), "lines of a damaged list");
+  Check(!Damaged || (Read.Entries.empty() && !Read.Text), "lines of a damaged list");
+}
+
+// The reader fed in pieces of every size up to a few bytes reads what it
+// reads of the whole: no piece cuts a mark, a character or a unit.
+void CheckPieces(const uint8_t* List, std::size_t Size, std::u16string_view Name,
+                 TListDialect Dialect, const TListRead& Whole) {
+  for (std::size_t Piece = 1; Piece <= 4; ++Piece) {
+    TListReader Reader(Name, Dialect, kPortableListPlatform, 0);
+    for (std::size_t At = 0; At < Size; At += Piece) {
+      Reader.Append(List + At, std::min(Piece, Size - At));
+    }
+    const TListRead InPieces = Reader.Finish();
+    Check(InPieces.Outcome == Whole.Outcome, "pieces found other damage than the whole");
+    Check(bool(InPieces.Text) == bool(Whole.Text) && (!Whole.Text || *InPieces.Text == *Whole.Text),
+          "pieces read another text than the whole");
+    Check(InPieces.Entries.size() == Whole.Entries.size(), "pieces read other entries");
+    for (std::size_t I = 0; I < Whole.Entries.size(); ++I) {
+      Check(InPieces.Entries[I].FileHash == Whole.Entries[I].FileHash &&
+                InPieces.Entries[I].FilePath == Whole.Entries[I].FilePath &&
+                InPieces.Entries[I].Recognised == Whole.Entries[I].Recognised,
+            "pieces read another entry");
+    }
+  }
 }
 
 std::u16string_view Trimmed(std::u16string_view Line) {
@@ -123,10 +152,10 @@ std::u16string_view Trimmed(std::u16string_view Line) {
 
 // Every entry comes, in order, from a line that is neither blank nor a
 // comment, and every such line gives one entry.
-void CheckEntries(const std::vector<std::u16string>& Lines, const std::vector<TFileRec>& Entries,
-                  std::size_t TextLength) {
+void CheckEntries(const std::vector<std::u16string_view>& Lines,
+                  const std::vector<TFileRec>& Entries, std::size_t TextLength) {
   std::size_t Next = 0;
-  for (const std::u16string& Line : Lines) {
+  for (const std::u16string_view Line : Lines) {
     const std::u16string_view T = Trimmed(Line);
     if (T.empty() || T.front() == u';' || T.front() == u'/') {
       continue;
@@ -164,7 +193,7 @@ void CheckNames(std::u16string_view Name, int Code) {
         "the name is not the end of the path");
   Check(File.find_first_of(u"\\:") == std::u16string_view::npos, "a separator in the name");
   Check(LogPathFor(Name) == std::u16string(Folder) + u"Hashes.log", "log not beside the list");
-  Check(SelectListType(File) == Code, "the folder changed the list type");
+  Check(SelectListType(File, TListDialect::EightBit) == Code, "the folder changed the list type");
   if (Row != nullptr) {
     const std::u16string_view Extension = Row->ListExtension;
     Check(File.size() >= Extension.size(), "a list type from a short name");
@@ -202,11 +231,13 @@ void CheckLog(std::u16string_view Base, const std::vector<TFileRec>& Entries) {
 // The wide batch's reader: a recognised entry has a digest of the list's
 // length in hexadecimal digits and a name without '/'; an entry that is not
 // recognised keeps its line's text; a damaged list has no entries.
-void CheckWideList(const uint8_t* List, std::size_t Size, int HashType) {
-  const TWideList Wide = ReadWideList(List, Size, HashType);
-  const std::size_t TextLength = std::size_t(FindHashTypeRow(HashType)->TextLength);
-  Check(!Wide.Damaged || Wide.Entries.empty(), "entries from a damaged list");
-  for (const TWideListEntry& Entry : Wide.Entries) {
+void CheckWideList(const uint8_t* List, std::size_t Size, std::u16string_view Name) {
+  const TListRead Wide = ReadListBytes(List, Size, Name, TListDialect::Wide);
+  CheckPieces(List, Size, Name, TListDialect::Wide, Wide);
+  const std::size_t TextLength = std::size_t(FindHashTypeRow(Wide.HashType)->TextLength);
+  Check(Wide.Outcome != TListOutcome::Damaged || Wide.Entries.empty(),
+        "entries from a damaged list");
+  for (const TFileRec& Entry : Wide.Entries) {
     Check(!Entry.FilePath.empty(), "a wide entry without a name");
     if (!Entry.Recognised) {
       Check(Entry.FileHash.empty(), "a digest for a line not recognised");
@@ -229,26 +260,39 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, std::size_t Size) {
 
   const TDetectedEncoding Detected = DetectListEncoding(List, ListSize);
   CheckDetection(List, ListSize, Detected);
-  const TListLines Read = ListLinesFromBytes(List, ListSize, DecodePortably);
+  const TListRead Read = ReadListBytes(List, ListSize, Name, TListDialect::EightBit);
+  CheckPieces(List, ListSize, Name, TListDialect::EightBit, Read);
   const std::u16string Text = DecodedText(List, ListSize, Detected);
   CheckDamage(ListSize, Detected, Text, Read);
-  const std::vector<std::u16string>& Lines = Read.Lines;
-  if (!Read.Damaged) CheckLines(Text, Lines);
+  const std::vector<std::u16string_view> Lines =
+      Read.Text ? SplitLines(*Read.Text) : std::vector<std::u16string_view>();
+  if (Read.Outcome != TListOutcome::Damaged) CheckLines(Text, Lines);
 
-  const int Code = SelectListType(Name);
+  const int Code = SelectListType(Name, TListDialect::EightBit);
   CheckNames(Name, Code);
+  // The 8-bit batch reads only the list types that its exports take.
+  Check(Read.HashType == AnsiExportsHashType(Code), "the reader selected another list type");
   // Without a list type the batch parses nothing; the parser is still run,
   // with a length taken from the name, so that every input exercises it.
   const THashTypeRow* Row = FindHashTypeRow(Code);
   const std::size_t TextLength = Row != nullptr ? std::size_t(Row->TextLength) : Name.size() % 160;
-  const std::vector<TFileRec> Entries = ParseListLines(Lines, TextLength);
+  std::vector<TFileRec> Entries;
+  for (const std::u16string_view Line : Lines) {
+    if (const std::optional<TFileRec> Entry = ParseListLine(Line, TextLength)) {
+      Entries.push_back(*Entry);
+    }
+  }
   CheckEntries(Lines, Entries, TextLength);
+  Check(Read.HashType == 0 ? Read.Entries.empty() : Read.Entries.size() == Entries.size(),
+        "the reader's entries are not its lines'");
   CheckLog(FolderOfPath(Name), Entries);
-  // Without a list type the wide reader reads nothing either; the name
-  // then picks one, so that every input exercises the parser.
-  const int WideCode = SelectWideListType(Name);
-  CheckWideList(
-      List, ListSize,
-      WideCode != 0 ? WideCode : kHashTypeRows[Name.size() % std::size(kHashTypeRows)].Code);
+  // Without a list type the wide reader reads nothing either; a name of a
+  // type then stands in, so that every input exercises the parser.
+  if (SelectListType(Name, TListDialect::Wide) != 0) {
+    CheckWideList(List, ListSize, Name);
+  } else {
+    const THashTypeRow& Stand = kHashTypeRows[Name.size() % std::size(kHashTypeRows)];
+    CheckWideList(List, ListSize, u"list" + std::u16string(Stand.ListExtension));
+  }
   return 0;
 }

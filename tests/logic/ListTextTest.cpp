@@ -1,28 +1,16 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <initializer_list>
 #include <string>
 #include <vector>
 
-#include "HashTypes.h"
+#include "ListBytes.h"
+#include "ListRead.h"
 #include "ListText.h"
-#include "PathNames.h"
-#include "Utf8.h"
 
-// Beside TFileRec, where the standard algorithms and the printer look.
-static bool operator==(const TFileRec& A, const TFileRec& B) {
-  return A.FileHash == B.FileHash && A.FilePath == B.FilePath;
-}
-
-static void PrintTo(const TFileRec& Entry, std::ostream* Out) {
-  *Out << "{" << testing::PrintToString(Entry.FileHash) << ", "
-       << testing::PrintToString(Entry.FilePath) << "}";
-}
+using namespace list_bytes;
 
 namespace {
-
-using TBytes = std::vector<uint8_t>;
 
 // Thirteen lines with every kind the parser tells apart: comments after ';'
 // and '/', an empty and a blank line, blanks around an entry, a blank after
@@ -79,61 +67,16 @@ std::u16string Join(const std::vector<std::u16string>& Lines, std::u16string_vie
   return Text;
 }
 
-TBytes operator+(TBytes A, const TBytes& B) {
-  A.insert(A.end(), B.begin(), B.end());
-  return A;
-}
-
-TBytes Concat(std::initializer_list<uint8_t> Mark, const TBytes& Body) {
-  TBytes Bytes(Mark);
-  Bytes.insert(Bytes.end(), Body.begin(), Body.end());
-  return Bytes;
-}
-
-// Code units below 256 as single bytes, the list's ANSI form.
-TBytes AsAnsi(std::u16string_view Text) {
-  TBytes Bytes;
-  for (char16_t C : Text) {
-    Bytes.push_back(uint8_t(C));
-  }
-  return Bytes;
-}
-
-TBytes AsUtf8(std::u16string_view Text) {
-  const std::string Bytes = EncodeUtf8(Text);
-  return TBytes(Bytes.begin(), Bytes.end());
-}
-
-TBytes AsUtf16(std::u16string_view Text, bool BigEndian) {
-  TBytes Bytes;
-  for (char16_t C : Text) {
-    const uint8_t Low = uint8_t(C), High = uint8_t(C >> 8);
-    Bytes.push_back(BigEndian ? High : Low);
-    Bytes.push_back(BigEndian ? Low : High);
-  }
-  return Bytes;
-}
-
 std::vector<std::u16string> LinesOf(const TBytes& Bytes) {
-  const TListLines Read = ListLinesFromBytes(Bytes.data(), Bytes.size(), DecodePortably);
-  EXPECT_FALSE(Read.Damaged);
-  return Read.Lines;
-}
-
-bool DamagedList(const TBytes& Bytes) {
-  const TListLines Read = ListLinesFromBytes(Bytes.data(), Bytes.size(), DecodePortably);
-  EXPECT_TRUE(!Read.Damaged || Read.Lines.empty()) << "lines of a damaged list";
-  return Read.Damaged;
+  const TListRead List = ReadAs(Bytes, u"files.md5", TListDialect::EightBit);
+  EXPECT_EQ(List.Outcome, TListOutcome::Read);
+  return list_bytes::LinesOf(List);
 }
 
 // The list's entries as the batch check gets them: the type from the name,
 // then the digest text length of that type.
 std::vector<TFileRec> EntriesOf(const TBytes& Bytes, std::u16string_view ListName) {
-  const THashType* Type = FindHashType(SelectListType(ListName));
-  if (Type == nullptr) {
-    return {};
-  }
-  return ParseListLines(LinesOf(Bytes), std::size_t(Type->TextLength));
+  return ReadAs(Bytes, ListName, TListDialect::EightBit).Entries;
 }
 
 }  // namespace
@@ -183,7 +126,8 @@ TEST(ListText, SplitsAtCrLfCrLfAndStopsAtNul) {
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(testing::PrintToString(Case.Text));
-    EXPECT_EQ(SplitLines(Case.Text), Case.Lines);
+    const std::vector<std::u16string_view> Lines = SplitLines(Case.Text);
+    EXPECT_EQ(std::vector<std::u16string>(Lines.begin(), Lines.end()), Case.Lines);
   }
 }
 
@@ -228,11 +172,11 @@ TEST(ListText, EveryEncodingGivesTheSameEntries) {
   };
   const TCase Cases[] = {
       {"ANSI", AsAnsi(Text)},
-      {"UTF-8 with mark", Concat({0xEF, 0xBB, 0xBF}, AsUtf8(Text))},
-      {"UTF-16 LE with mark", Concat({0xFF, 0xFE}, AsUtf16(Text, false))},
-      {"UTF-16 BE with mark", Concat({0xFE, 0xFF}, AsUtf16(Text, true))},
+      {"UTF-8 with mark", WithMark({0xEF, 0xBB, 0xBF}, AsUtf8(Text))},
+      {"UTF-16 LE with mark", WithMark({0xFF, 0xFE}, AsUtf16(Text, false))},
+      {"UTF-16 BE with mark", WithMark({0xFE, 0xFF}, AsUtf16(Text, true))},
       {"UTF-16 LE with mark and an odd byte",
-       Concat({0xFF, 0xFE}, AsUtf16(Text + u"\r\n", false) + TBytes{0x58})},
+       WithMark({0xFF, 0xFE}, AsUtf16(Text + u"\r\n", false) + TBytes{0x58})},
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
@@ -240,63 +184,7 @@ TEST(ListText, EveryEncodingGivesTheSameEntries) {
   }
 }
 
-TEST(ListText, OddInputsReadAsFewOrNoLines) {
-  struct TCase {
-    const char* Name;
-    TBytes Bytes;
-    std::vector<std::u16string> Lines;
-  };
-  const TBytes Entry = AsAnsi(u"D41D8CD98F00B204E9800998ECF8427E *a\r\n");
-  const TCase Cases[] = {
-      {"empty file", {}, {}},
-      {"UTF-8 mark only", {0xEF, 0xBB, 0xBF}, {}},
-      {"UTF-16 LE mark only", {0xFF, 0xFE}, {}},
-      {"UTF-16 BE mark only", {0xFE, 0xFF}, {}},
-      {"UTF-16 LE mark and a lone byte", {0xFF, 0xFE, 0x61}, {}},
-      {"FF FE 00 00 and nothing but NUL after it", {0xFF, 0xFE, 0x00, 0x00, 0x00, 0x00}, {}},
-      {"odd byte dropped, LE", {0xFF, 0xFE, 0x61, 0x00, 0x62, 0x00, 0x63}, {u"ab"}},
-      {"odd byte dropped, BE", {0xFE, 0xFF, 0x00, 0x61, 0x00, 0x62, 0x00}, {u"ab"}},
-      {"valid UTF-8 after the mark",
-       Concat({0xEF, 0xBB, 0xBF}, Entry),
-       {u"D41D8CD98F00B204E9800998ECF8427E *a"}},
-      {"NULs, blanks and breaks only pad the end",
-       AsAnsi(std::u16string(u"D41D8CD98F00B204E9800998ECF8427E *a\0 \t\r\n\0", 41)),
-       {u"D41D8CD98F00B204E9800998ECF8427E *a"}},
-      {"a short file without mark", {0xEF, 0xBB}, {u"\u00EF\u00BB"}},
-      {"UTF-8 without a mark reads as ANSI", {0xC3, 0x9C}, {u"\u00C3\u009C"}},
-  };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    EXPECT_EQ(LinesOf(Case.Bytes), Case.Lines);
-  }
-}
-
-// Lists that cannot be read as the text they claim to be are damaged as a
-// whole, wherever the fault lies: reading them up to it would drop the rest
-// without a word.
-TEST(ListText, DamagedListsAreFoundDamaged) {
-  const TBytes Entry = AsAnsi(u"D41D8CD98F00B204E9800998ECF8427E *a\r\n");
-  TBytes AtTheEnd = Concat({0xEF, 0xBB, 0xBF}, Entry);
-  AtTheEnd.push_back(0xFF);
-  const struct {
-    const char* Name;
-    TBytes Bytes;
-  } Cases[] = {
-      {"invalid UTF-8: overlong NUL", Concat({0xEF, 0xBB, 0xBF}, Concat({0xC0, 0x80}, Entry))},
-      {"invalid UTF-8: cut off at the end", Concat({0xEF, 0xBB, 0xBF}, AsAnsi(u"a\xE2\x82"))},
-      {"invalid UTF-8 at the very end of a valid list", AtTheEnd},
-      {"UTF-16 without a mark: ANSI text with a NUL after every letter",
-       AsUtf16(u"D41D8CD98F00B204E9800998ECF8427E *a\r\n", false)},
-      {"FF FE 00 00 with text after the NUL", {0xFF, 0xFE, 0x00, 0x00, 0x61, 0x00}},
-      {"a NUL between two entries", Entry + TBytes{0x00} + Entry},
-      {"a NUL code unit between two UTF-16 entries",
-       Concat({0xFF, 0xFE}, AsUtf16(std::u16string(u"a\r\n\0b", 5), false))},
-  };
-  for (const auto& Case : Cases) {
-    SCOPED_TRACE(Case.Name);
-    EXPECT_TRUE(DamagedList(Case.Bytes));
-  }
-}
+// Odd inputs and damaged lists: ListReadTest.cpp, in both dialects.
 
 TEST(ListText, DecodesUtf16UnitsUnchangedInEitherOrder) {
   const uint8_t Bytes[] = {0x34, 0x12, 0x00, 0xD8, 0xFF};
@@ -332,13 +220,13 @@ TEST(ListText, TrimsOnlyCodeUnitsUpToBlankAndKnowsTwoCommentMarks) {
     SCOPED_TRACE(testing::PrintToString(Case.Line));
     // A NUL never reaches the parser from the splitter, but it is a code
     // unit below the blank and so trimmed like one.
-    const std::vector<TFileRec> Entries = ParseListLines({Case.Line}, 32);
+    const std::optional<TFileRec> Entry = ParseListLine(Case.Line, 32);
     if (!Case.Entry) {
-      EXPECT_TRUE(Entries.empty());
+      EXPECT_FALSE(Entry.has_value());
       continue;
     }
-    ASSERT_EQ(Entries.size(), 1u);
-    EXPECT_EQ(Entries[0].FileHash, Case.FileHash);
-    EXPECT_EQ(Entries[0].FilePath, Case.FilePath);
+    ASSERT_TRUE(Entry.has_value());
+    EXPECT_EQ(Entry->FileHash, Case.FileHash);
+    EXPECT_EQ(Entry->FilePath, Case.FilePath);
   }
 }

@@ -154,7 +154,7 @@ TEST(PathNames, SelectsTheListTypeByTheLoweredExtensionOfTheName) {
   };
   for (std::size_t i = 0; i < std::size(Cases); ++i) {
     SCOPED_TRACE(testing::Message() << "case " << i);
-    EXPECT_EQ(SelectListType(Cases[i].first), Cases[i].second);
+    EXPECT_EQ(SelectListType(Cases[i].first, TListDialect::EightBit), Cases[i].second);
   }
 }
 
@@ -171,7 +171,7 @@ bool RecordingEquals(std::u16string_view A, std::u16string_view B) {
 
 TEST(PathNames, AsksTheGivenComparisonInTableOrder) {
   Comparisons.clear();
-  EXPECT_EQ(SelectListType(u"C:\\L\\Set.SHA512", RecordingEquals), 8);
+  EXPECT_EQ(SelectListType(u"C:\\L\\Set.SHA512", TListDialect::EightBit, RecordingEquals), 8);
   const std::vector<std::pair<std::u16string, std::u16string>> Expected = {
       {u".sha512", u".md5"},
       {u".sha512", u".sha1"},
@@ -183,9 +183,9 @@ TEST(PathNames, AsksTheGivenComparisonInTableOrder) {
   // The first row that the comparison accepts wins, whatever follows.
   Comparisons.clear();
   const auto Always = [](std::u16string_view, std::u16string_view) { return true; };
-  EXPECT_EQ(SelectListType(u"any.thing", Always), 1);
+  EXPECT_EQ(SelectListType(u"any.thing", TListDialect::EightBit, Always), 1);
   // No extension: nothing is compared.
   Comparisons.clear();
-  EXPECT_EQ(SelectListType(u"C:\\x.md5\\list", RecordingEquals), 0);
+  EXPECT_EQ(SelectListType(u"C:\\x.md5\\list", TListDialect::EightBit, RecordingEquals), 0);
   EXPECT_TRUE(Comparisons.empty());
 }

@@ -5,22 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "Utf8.h"
+#include "ListBytes.h"
+#include "ListRead.h"
+#include "PathNames.h"
 #include "WideList.h"
 
-static bool operator==(const TWideListEntry& A, const TWideListEntry& B) {
-  return A.FileHash == B.FileHash && A.FilePath == B.FilePath && A.Recognised == B.Recognised;
-}
-
-static void PrintTo(const TWideListEntry& Entry, std::ostream* Out) {
-  *Out << "{" << testing::PrintToString(Entry.FileHash) << ", "
-       << testing::PrintToString(Entry.FilePath) << (Entry.Recognised ? "" : ", not recognised")
-       << "}";
-}
+using namespace list_bytes;
 
 namespace {
-
-using TBytes = std::vector<uint8_t>;
 
 constexpr char16_t Md5Abc[] = u"900150983cd24fb0d6963f7d28e17f72";
 constexpr char16_t Sha256Abc[] =
@@ -29,39 +21,45 @@ constexpr char16_t Sha384Abc[] =
     u"cb00753f45a35e8bb5a03d699ac65007272c32ab0eded163"
     u"1a8b605a43ff5bed8086072ba1e7cc2358baeca134c825a7";
 
-TWideListEntry Entry(std::u16string Hash, std::u16string Path) {
+// An entry that owns its texts, for tables.
+struct TOwnEntry {
+  std::u16string FileHash;
+  std::u16string FilePath;
+  bool Recognised = true;
+  bool operator==(const TOwnEntry&) const = default;
+};
+
+void PrintTo(const TOwnEntry& Entry, std::ostream* Out) {
+  PrintTo(TFileRec{Entry.FileHash, Entry.FilePath, Entry.Recognised}, Out);
+}
+
+TOwnEntry Entry(std::u16string Hash, std::u16string Path) {
   return {std::move(Hash), std::move(Path), true};
 }
 
-TWideListEntry Unrecognised(std::u16string Text) { return {u"", std::move(Text), false}; }
+TOwnEntry Unrecognised(std::u16string Text) { return {u"", std::move(Text), false}; }
 
-TBytes Utf8Of(std::u16string_view Text) {
-  const std::string Bytes = EncodeUtf8(Text);
-  return TBytes(Bytes.begin(), Bytes.end());
+std::optional<TOwnEntry> Own(const std::optional<TFileRec>& Entry) {
+  if (!Entry) return std::nullopt;
+  return TOwnEntry{std::u16string(Entry->FileHash), std::u16string(Entry->FilePath),
+                   Entry->Recognised};
 }
 
-TBytes Utf16Of(std::u16string_view Text, bool BigEndian) {
-  TBytes Bytes;
-  for (char16_t C : Text) {
-    const uint8_t Low = uint8_t(C), High = uint8_t(C >> 8);
-    Bytes.insert(Bytes.end(), {BigEndian ? High : Low, BigEndian ? Low : High});
-  }
-  return Bytes;
+std::vector<TOwnEntry> Own(const std::vector<TFileRec>& Entries) {
+  std::vector<TOwnEntry> Result;
+  for (const TFileRec& Entry : Entries) Result.push_back(*Own(Entry));
+  return Result;
 }
 
-TBytes operator+(TBytes A, const TBytes& B) {
-  A.insert(A.end(), B.begin(), B.end());
-  return A;
+// One line parsed in a copy of its own, which the parser may rewrite.
+std::optional<TOwnEntry> ParseLine(std::u16string Line, int HashType) {
+  return Own(ParseWideListLine(std::span<char16_t>(Line.data(), Line.size()), HashType));
 }
 
-TBytes WithMark(std::initializer_list<uint8_t> Mark, const TBytes& Body) {
-  TBytes Bytes(Mark);
-  Bytes.insert(Bytes.end(), Body.begin(), Body.end());
-  return Bytes;
-}
-
-TWideList Read(const TBytes& Bytes, int HashType) {
-  return ReadWideList(Bytes.data(), Bytes.size(), HashType);
+std::vector<TOwnEntry> EntriesOf(const TBytes& Bytes, std::u16string_view Name = u"files.md5") {
+  const TListRead List = ReadAs(Bytes, Name, TListDialect::Wide);
+  EXPECT_EQ(List.Outcome, TListOutcome::Read);
+  return Own(List.Entries);
 }
 
 }  // namespace
@@ -70,7 +68,7 @@ TEST(WideList, ReadsEveryLineFormat) {
   struct TCase {
     std::u16string Line;
     int HashType;
-    std::optional<TWideListEntry> Want;  // nullopt: skipped
+    std::optional<TOwnEntry> Want;  // nullopt: skipped
   };
   const std::u16string Md5(Md5Abc);
   const std::u16string Sha256(Sha256Abc);
@@ -130,7 +128,7 @@ TEST(WideList, ReadsEveryLineFormat) {
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(testing::PrintToString(Case.Line));
-    EXPECT_EQ(ParseWideListLine(Case.Line, Case.HashType), Case.Want);
+    EXPECT_EQ(ParseLine(Case.Line, Case.HashType), Case.Want);
   }
 }
 
@@ -165,7 +163,7 @@ TEST(WideList, SelectsTheListTypeByExtensionOrGnuName) {
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(testing::PrintToString(Case.Path));
-    EXPECT_EQ(SelectWideListType(Case.Path), Case.HashType);
+    EXPECT_EQ(SelectListType(Case.Path, TListDialect::Wide), Case.HashType);
   }
 }
 
@@ -175,74 +173,27 @@ TEST(WideList, ReadsUtf8WithAndWithoutMarkAndUtf16EitherOrder) {
   const std::u16string Name = u"справка\\Łódź\\λόγος\\中文\\😀.txt";
   const std::u16string Text =
       u"; list\r\n" + Md5 + u" *" + Name + u"\r\nMD5 (b.txt) = " + Md5 + u"\n\n" + Md5 + u"  c.txt";
-  const std::vector<TWideListEntry> Want = {Entry(Md5, Name), Entry(Md5, u"b.txt"),
-                                            Entry(Md5, u"c.txt")};
+  const std::vector<TOwnEntry> Want = {Entry(Md5, Name), Entry(Md5, u"b.txt"),
+                                       Entry(Md5, u"c.txt")};
   const TBytes Forms[] = {
-      Utf8Of(Text),
-      WithMark({0xEF, 0xBB, 0xBF}, Utf8Of(Text)),
-      WithMark({0xFF, 0xFE}, Utf16Of(Text, false)),
-      WithMark({0xFE, 0xFF}, Utf16Of(Text, true)),
+      AsUtf8(Text),
+      WithMark({0xEF, 0xBB, 0xBF}, AsUtf8(Text)),
+      WithMark({0xFF, 0xFE}, AsUtf16(Text, false)),
+      WithMark({0xFE, 0xFF}, AsUtf16(Text, true)),
   };
   for (const TBytes& Bytes : Forms) {
     SCOPED_TRACE(testing::Message() << "first byte " << int(Bytes[0]));
-    const TWideList List = Read(Bytes, 1);
-    EXPECT_FALSE(List.Damaged);
-    EXPECT_EQ(List.Entries, Want);
+    EXPECT_EQ(EntriesOf(Bytes), Want);
   }
 }
 
-TEST(WideList, FindsDamageAndLetsNulPadTheEnd) {
-  const std::u16string Line = std::u16string(Md5Abc) + u" *a.txt\r\n";
-  const TBytes Good = Utf8Of(Line + Line);
-  struct TCase {
-    const char* What;
-    TBytes Bytes;
-    bool Damaged;
-    std::size_t Entries;
-  };
-  TBytes InvalidInMiddle = Good;
-  InvalidInMiddle[40] = 0xFF;
-  TBytes NulInMiddle = Good;
-  NulInMiddle[Line.size()] = 0;
-  TBytes Padded = Good;
-  Padded.insert(Padded.end(), {0, 0, ' ', '\r', '\n', '\t', 0});
-  TBytes PaddedThenText = Padded;
-  PaddedThenText.push_back('x');
-  const TCase Cases[] = {
-      {"valid", Good, false, 2},
-      {"invalid UTF-8 with a mark", WithMark({0xEF, 0xBB, 0xBF}, InvalidInMiddle), true, 0},
-      {"invalid UTF-8 without a mark", InvalidInMiddle, true, 0},
-      {"a Latin-1 name without a mark", Utf8Of(u"x") + TBytes{0xE9}, true, 0},
-      {"a NUL before more entries", NulInMiddle, true, 0},
-      {"NULs and blanks padding the end", Padded, false, 2},
-      {"text after the padding", PaddedThenText, true, 0},
-      {"UTF-16 without a mark", Utf16Of(Line, false), true, 0},
-      {"UTF-16 with a NUL unit in the middle",
-       WithMark({0xFF, 0xFE}, Utf16Of(Line + std::u16string(1, u'\0') + Line, false)), true, 0},
-      {"UTF-16 padded with NUL units", WithMark({0xFF, 0xFE}, Utf16Of(Line + u'\0' + u'\0', false)),
-       false, 1},
-      {"empty", {}, false, 0},
-      {"a mark alone", {0xEF, 0xBB, 0xBF}, false, 0},
-  };
-  for (const TCase& Case : Cases) {
-    SCOPED_TRACE(Case.What);
-    const TWideList List = Read(Case.Bytes, 1);
-    EXPECT_EQ(List.Damaged, Case.Damaged);
-    EXPECT_EQ(List.Entries.size(), Case.Entries);
-  }
-}
-
-TEST(WideList, WithoutListTypeHasNoEntriesButStillFindsDamage) {
-  const TBytes Bytes = Utf8Of(std::u16string(Md5Abc) + u" *a.txt");
-  EXPECT_TRUE(Read(Bytes, 0).Entries.empty());
-  EXPECT_FALSE(Read(Bytes, 0).Damaged);
-  EXPECT_TRUE(Read(Bytes + TBytes{0, 'x'}, 0).Damaged);
-}
+// Damage, a NUL padding the end and a list without a type: ListReadTest.cpp, in both
+// dialects.
 
 TEST(WideList, KeepsListOrderAndAnUnrecognisedLineInIt) {
   const std::u16string Md5(Md5Abc);
-  const TBytes Bytes = Utf8Of(Md5 + u"  1\n# c\nnot a line\n" + Md5 + u"  2\n");
-  const std::vector<TWideListEntry> Want = {Entry(Md5, u"1"), Unrecognised(u"not a line"),
-                                            Entry(Md5, u"2")};
-  EXPECT_EQ(Read(Bytes, 1).Entries, Want);
+  const TBytes Bytes = AsUtf8(Md5 + u"  1\n# c\nnot a line\n" + Md5 + u"  2\n");
+  const std::vector<TOwnEntry> Want = {Entry(Md5, u"1"), Unrecognised(u"not a line"),
+                                       Entry(Md5, u"2")};
+  EXPECT_EQ(EntriesOf(Bytes), Want);
 }

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ListMaker.h"
-#include "ListText.h"
+#include "ListRead.h"
 #include "Utf8.h"
 
 namespace {
@@ -131,10 +131,10 @@ TEST(ListText, WhatTheMakerWritesTheLibraryReadsBackAsTheSameEntries) {
   ASSERT_EQ(Names.size(), Relatives.size() - 1);
 
   const std::string Bytes = ListBytes(Lines);
-  const TListLines Read = ListLinesFromBytes(reinterpret_cast<const uint8_t*>(Bytes.data()),
-                                             Bytes.size(), DecodePortably);
-  ASSERT_FALSE(Read.Damaged);
-  const std::vector<TFileRec> Entries = ParseListLines(Read.Lines, Digest.size());
+  const TListRead Read = ReadListBytes(reinterpret_cast<const uint8_t*>(Bytes.data()), Bytes.size(),
+                                       u"files.md5", TListDialect::EightBit);
+  ASSERT_EQ(Read.Outcome, TListOutcome::Read);
+  const std::vector<TFileRec>& Entries = Read.Entries;
   ASSERT_EQ(Entries.size(), Names.size());
   for (std::size_t I = 0; I < Names.size(); ++I) {
     EXPECT_EQ(Entries[I].FileHash, Utf16(Digest));

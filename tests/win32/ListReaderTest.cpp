@@ -1,6 +1,7 @@
 // The list file's reading with the platform's services, called directly:
 // read whole across reads, decoded by its mark, not held open, and a list
-// that cannot be read ending the call with the list's failure code.
+// that cannot be read, or is no file on disk, found unreadable with the
+// Windows error.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -8,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "CaughtFailure.h"
 #include "DllHarness.h"
 #include "ListReader.h"
 
@@ -22,6 +22,21 @@ std::u16string Utf16(const std::string& Ansi) {
   return std::u16string(Text.begin(), Text.end());
 }
 
+TListRead Read(const std::string& List) {
+  const std::u16string Path = Utf16(List);
+  return ReadListFile(Path, Path, TListDialect::EightBit);
+}
+
+std::vector<std::u16string> ReadListLines(const std::string& List) {
+  const TListRead Read = ::Read(List);
+  EXPECT_EQ(Read.Outcome, TListOutcome::Read);
+  std::vector<std::u16string> Lines;
+  if (Read.Text) {
+    for (std::u16string_view Line : SplitLines(*Read.Text)) Lines.emplace_back(Line);
+  }
+  return Lines;
+}
+
 // Count lines of 16 bytes each, CR LF included.
 std::string NumberedLines(int Count) {
   std::string Text;
@@ -33,15 +48,15 @@ std::string NumberedLines(int Count) {
   return Text;
 }
 
-// The reader takes the file in pieces of 64 KiB: sizes on both sides of one
-// and of two pieces, and many pieces.
+// The reader takes the file in pieces of 1 MiB: sizes on both sides of one
+// and of two pieces, and more pieces.
 TEST(ListReader, ReadsTheWholeFileAndLetsItGo) {
   const std::string Dir = ScratchFolder("list-reader-sizes");
-  for (const int Count : {0, 1, 4095, 4096, 4097, 8192, 8193, 12500}) {
+  for (const int Count : {0, 1, 65535, 65536, 65537, 131072, 131073, 200000}) {
     SCOPED_TRACE(std::to_string(Count) + " lines of 16 bytes");
     const std::string List = Dir + "\\files.md5";
     WriteFileText(List, NumberedLines(Count));
-    const std::vector<std::u16string> Lines = ReadListLines(Utf16(List));
+    const std::vector<std::u16string> Lines = ReadListLines(List);
     ASSERT_EQ(Lines.size(), static_cast<std::size_t>(Count));
     if (Count > 0) {
       EXPECT_EQ(Lines.front(), u"line 000000000");
@@ -77,14 +92,14 @@ TEST(ListReader, DecodesByTheMark) {
     SCOPED_TRACE(Case.Label);
     const std::string List = Dir + "\\files.md5";
     WriteFileText(List, Case.Bytes);
-    EXPECT_THAT(ReadListLines(Utf16(List)), ElementsAreArray(Case.Lines));
+    EXPECT_THAT(ReadListLines(List), ElementsAreArray(Case.Lines));
   }
 }
 
-// A damaged list fails with its own code and no Windows error: invalid
-// UTF-8 after the mark, as the platform's strict conversion finds it, and a
-// NUL with an entry after it.
-TEST(ListReader, ADamagedListFailsWithItsOwnCode) {
+// A damaged list is found damaged, with no Windows error: invalid UTF-8
+// after the mark, as the platform's strict conversion finds it, and a NUL
+// with an entry after it.
+TEST(ListReader, ADamagedListIsFoundDamaged) {
   const std::string Dir = ScratchFolder("list-reader-damaged");
   const std::string Cases[] = {
       "\xEF\xBB\xBF"
@@ -95,15 +110,14 @@ TEST(ListReader, ADamagedListFailsWithItsOwnCode) {
     SCOPED_TRACE(Bytes);
     const std::string List = Dir + "\\files.md5";
     WriteFileText(List, Bytes);
-    const auto Failure = FailureOf([&] { ReadListLines(Utf16(List)); });
-    ASSERT_TRUE(Failure.has_value()) << "the list was read";
-    EXPECT_EQ(Failure->Code(), kFailureListDamaged);
-    EXPECT_EQ(Failure->SystemError(), 0u);
+    const TListRead Read = ::Read(List);
+    EXPECT_EQ(Read.Outcome, TListOutcome::Damaged) << "the list was read";
+    EXPECT_EQ(Read.SystemError, 0u);
     EXPECT_TRUE(OpenableForWriting(List)) << "the list is still held";
   }
 }
 
-TEST(ListReader, AListThatCannotBeReadFailsWithItsCode) {
+TEST(ListReader, AListThatCannotBeReadIsFoundUnreadable) {
   const std::string Dir = ScratchFolder("list-reader-failures");
   const std::string Held = Dir + "\\held.md5";
   WriteFileText(Held, "");
@@ -119,16 +133,18 @@ TEST(ListReader, AListThatCannotBeReadFailsWithItsCode) {
       {"missing folder", Dir + "\\no-such\\files.md5", ERROR_PATH_NOT_FOUND},
       {"a folder", Dir + "\\folder.md5", 0},
       {"held open for writing", Held, ERROR_SHARING_VIOLATION},
+      // Devices open, but are no file on disk: refused before a read.
+      {"the null device", "NUL", ERROR_NOT_SUPPORTED},
+      {"the null device with an extension", Dir + "\\nul.md5", ERROR_NOT_SUPPORTED},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Label);
-    const auto Failure = FailureOf([&] { ReadListLines(Utf16(Case.List)); });
-    ASSERT_TRUE(Failure.has_value()) << "the list was read";
-    EXPECT_EQ(Failure->Code(), kFailureListUnreadable);
+    const TListRead Read = ::Read(Case.List);
+    EXPECT_EQ(Read.Outcome, TListOutcome::Unreadable) << "the list was read";
     if (Case.SystemError != 0) {
-      EXPECT_EQ(Failure->SystemError(), Case.SystemError);
+      EXPECT_EQ(Read.SystemError, Case.SystemError);
     } else {
-      EXPECT_NE(Failure->SystemError(), 0u);
+      EXPECT_NE(Read.SystemError, 0u);
     }
   }
 }
@@ -136,17 +152,30 @@ TEST(ListReader, AListThatCannotBeReadFailsWithItsCode) {
 // The extension is compared in the user's default locale; for these names
 // that is the exact comparison.
 TEST(ListReader, ListTypeByTheLoweredExtension) {
+  const std::string Dir = ScratchFolder("list-reader-types");
+  WriteFileText(Dir + "\\any.md5", "");
   const struct {
     std::u16string Path;
     int HashType;
   } Cases[] = {
-      {u"C:\\lists\\SET.MD5", 1}, {u"set.Sha1", 2}, {u"set.sha256", 4},
-      {u"x\\set.SHA512", 8},      {u".md5", 1},     {u"set.md5.txt", 0},
-      {u"set.md5.", 0},           {u"md5", 0},      {u"C:\\x.md5\\list", 0},
-      {u"C:/x/set.md5", 1},       {u"set.sha", 0},  {u"", 0},
+      {u"C:\\lists\\SET.MD5", 1},
+      {u"set.Sha1", 2},
+      {u"set.sha256", 4},
+      {u"x\\set.SHA512", 8},
+      {u".md5", 1},
+      {u"set.md5.txt", 0},
+      {u"set.md5.", 0},
+      {u"md5", 0},
+      {u"C:\\x.md5\\list", 0},
+      {u"C:/x/set.md5", 1},
+      {u"set.sha", 0},
+      {u"", 0},
+      // The 8-bit batch takes only the four types of its exports.
+      {u"set.sha384", 0},
   };
   for (const auto& Case : Cases) {
-    EXPECT_EQ(ListTypeOf(Case.Path), Case.HashType)
+    EXPECT_EQ(ReadListFile(Utf16(Dir + "\\any.md5"), Case.Path, TListDialect::EightBit).HashType,
+              Case.HashType)
         << std::string(Case.Path.begin(), Case.Path.end());
   }
 }

@@ -4,6 +4,7 @@
 // out as the pass run on the caller's thread gives it, event for event.
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -55,22 +56,24 @@ std::string Described(const TPassResult& Result, const TEventLog& Log) {
 
 TEST(ReadAhead, FewerWorkersThanAskedForGiveTheSamePasses) {
   const std::string Dir = ScratchFolder("readahead-unit");
-  std::vector<TBatchEntry> Entries;
+  std::vector<TFileRec> Entries;
   const std::size_t Sizes[] = {0, 1, 131072, 131073, 300000, 5, 1000000, 262144, 77};
+  // The entries' names, which they view.
+  std::deque<std::u16string> Names;
   for (std::size_t I = 0; I < std::size(Sizes); ++I) {
     std::string Name = std::to_string(I);
     Name.insert(0, 1, 'f');
     Name += ".bin";
     WriteFileBytes(Dir + "\\" + Name, PatternBytes(Sizes[I], static_cast<uint32_t>(I)));
-    Entries.push_back({Ascii16(Name), u"", true});
+    Entries.push_back({.FilePath = Names.emplace_back(Ascii16(Name))});
   }
-  Entries.push_back({u"missing.bin", u"", true});
-  Entries.push_back({u"unrecognised", u"", false});
-  Entries.push_back({u"f2.bin", u"", true});
+  Entries.push_back({.FilePath = u"missing.bin"});
+  Entries.push_back({.FilePath = u"unrecognised", .Recognised = false});
+  Entries.push_back({.FilePath = u"f2.bin"});
   const std::u16string Base = Ascii16(Dir);
 
   std::vector<std::string> Want;
-  for (const TBatchEntry& Entry : Entries) {
+  for (const TFileRec& Entry : Entries) {
     if (!Entry.Recognised) continue;
     TEventLog Log;
     const TPassResult Result =
