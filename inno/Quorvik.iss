@@ -103,8 +103,9 @@
 ; try ... except. GetExceptionMessage names
 ; only the code ("External exception E0510001"); QuorvikFailureText(
 ; GetExceptionMessage) says it in words:
-;   E0510001  the checksum list cannot be opened or read (no callback was
-;             called, no log written)
+;   E0510001  the checksum list cannot be opened or read, or is no file on
+;             disk (a pipe, a device such as COM1 or CON: refused at
+;             once); no callback was called, no log written
 ;   E0510006  the checksum list is damaged: invalid UTF-8 after a UTF-8
 ;             mark, or a zero byte with more than padding after it (no
 ;             callback was called, no log written)
@@ -218,7 +219,8 @@ const
     files that are not intact (0 or more; 0: the list named at least one
     file and every one was intact). }
   qbStopped = -1;         { the callback answered False }
-  qbListUnreadable = -5;  { the list cannot be opened or read, or is damaged; no callback was made }
+  qbListUnreadable = -5;  { the list cannot be opened or read, is no file on disk (a pipe, a
+                            device: refused at once), or is damaged; no callback was made }
   qbNoEntries = -6;       { the list names no file: only comments, or no list type by its name }
   qbLogNotWritten = -7;   { Hashes.log could not be written (also when another
                             program held it open for longer than about

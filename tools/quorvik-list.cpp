@@ -506,6 +506,19 @@ int MakeList(const TOptions& Options) {
   return 0;
 }
 
+// An entry's name as --check prints it: with the separator of the system's
+// own paths between folders ('/' on Linux, as the list's GNU lines have it);
+// a line in none of the formats as it stands.
+std::string ShownName(const TFileRec& Entry) {
+  std::u16string Name(Entry.FilePath);
+  if (Entry.Recognised && fs::path::preferred_separator == '/') {
+    for (char16_t& C : Name) {
+      if (C == u'\\') C = u'/';
+    }
+  }
+  return EncodeUtf8(Name);
+}
+
 int CheckList(const TOptions& Options) {
   const fs::path ListPath = PathFromUtf8(Options.CheckList);
   // Opened as the files it names are: what is no file on a disk (a FIFO
@@ -557,7 +570,7 @@ int CheckList(const TOptions& Options) {
     // opened.
     const bool Nothing = !Entry.Recognised || NamesADevice(Entry.FilePath);
     Paths.push_back({Nothing ? fs::path() : EntryPath(Base, Entry.FilePath)});
-    Names.push_back(EncodeUtf8(Entry.FilePath));
+    Names.push_back(ShownName(Entry));
     const uint64_t Size = fs::file_size(Paths.back().Path, Error);
     if (!Error) TotalBytes += Size;
   }

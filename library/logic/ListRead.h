@@ -42,7 +42,8 @@ inline constexpr TListPlatform kPortableListPlatform{DecodePortably, true, Exact
 
 // A list as read. Its entries are views of Text (the list's text up to a
 // NUL that pads its end; none when it cannot be read or is damaged), which
-// it shares with every copy of it.
+// it shares with every copy of it: the entries live as long as some copy of
+// the list does, not on their own.
 struct TListRead {
   TListOutcome Outcome = TListOutcome::Read;
   uint32_t SystemError = 0;  // Unreadable: the platform's error code

@@ -258,6 +258,48 @@ TEST(SharedBaseFolder, AnEntryCannotMakeTheJoinedPathAnotherKind) {
   // No batch came through to the pipe's server.
   EXPECT_FALSE(ConnectNamedPipe(Server, nullptr));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PIPE_LISTENING));
+}
+
+// A list that is no file on disk (a FIFO, a named pipe, a device) may never
+// end a read: CheckHashesFromFileW refuses it at once, -5 with no report
+// and no log. The FIFO is reached through drive Z:, and a writer holds it
+// open without writing; the pipe's server never writes either.
+TEST(SharedDeviceNames, AListThatIsNoFileOnDiskIsRefusedAtOnce) {
+  TCaseHost& Host = CaseHost();
+  const TFolder Folder("list-not-on-disk");
+  const std::string Unix = ScratchUnixDir() + "/list-not-on-disk";
+  ASSERT_EQ(RunUnix({"/usr/bin/mkfifo", Unix + "/quiet.sha256", Unix + "/held.sha256"}), 0);
+  // The writer's open waits for the batch's; it then holds the FIFO open
+  // and writes nothing until it ends (at the latest after 20 seconds, with
+  // nothing of the test's own held).
+  ASSERT_EQ(RunUnix({"/bin/sh", "-c",
+                     "timeout 20 sh -c 'exec sleep 20 >" + Unix +
+                         "/held.sha256' </dev/null >/dev/null 2>&1 &"}),
+            0);
+  const std::wstring PipeName =
+      L"\\\\.\\pipe\\quorvik-list-" + std::to_wstring(GetCurrentProcessId());
+  const HANDLE Server =
+      CreateNamedPipeW(PipeName.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE, 1, 0, 0, 0, nullptr);
+  ASSERT_NE(Server, INVALID_HANDLE_VALUE);
+  const std::vector<std::string> Lists = {Folder.At("quiet.sha256"),
+                                          Folder.At("held.sha256"),
+                                          std::string(PipeName.begin(), PipeName.end()),
+                                          "NUL",
+                                          "\\\\.\\NUL",
+                                          "CON",
+                                          "COM1"};
+  for (const std::string& List : Lists) {
+    SCOPED_TRACE(List);
+    const std::wstring Name = Wide(List);
+    const std::wstring Base = Wide(Folder.Path());
+    std::vector<TCaseReport> Reports;
+    EXPECT_EQ(
+        Host.CheckHashesFromFileW(reinterpret_cast<const char16_t*>(Name.c_str()),
+                                  reinterpret_cast<const char16_t*>(Base.c_str()), {}, Reports, 1),
+        kBatchListUnreadable);
+    EXPECT_TRUE(Reports.empty());
+    EXPECT_FALSE(Folder.Exists("Hashes.log"));
+  }
   CloseHandle(Server);
 }
 

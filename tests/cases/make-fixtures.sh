@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The DLL tests' files, made on the Linux side: contents of the sizes that
 # matter to the reading loop, their digests from the system's own tools (the
-# oracle), sparse files too large to write, and a name in Cyrillic.
+# oracle), sparse files too large to write, a FIFO, and a name in Cyrillic.
 # Usage: make-fixtures.sh DIR. Made again only when this script changes;
 # oracle.txt is written last.
 set -euo pipefail
@@ -23,6 +23,8 @@ cp random-307200.bin second-307200.bin
 # 1000 full reads and a final empty one; 4 GiB and a little more.
 truncate -s 131072000 sparse-131072000.bin
 truncate -s 4295098368 sparse-4295098368.bin
+# A list that is no file on disk, for the batches to refuse at once.
+mkfifo fifo.md5
 # Ж in UTF-8: Wine hands it to Windows as U+0416, code page 1251's C6.
 printf abc > $'\xd0\x96-abc.bin'
 

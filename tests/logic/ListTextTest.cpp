@@ -73,10 +73,11 @@ std::vector<std::u16string> LinesOf(const TBytes& Bytes) {
   return list_bytes::LinesOf(List);
 }
 
-// The list's entries as the batch check gets them: the type from the name,
-// then the digest text length of that type.
-std::vector<TFileRec> EntriesOf(const TBytes& Bytes, std::u16string_view ListName) {
-  return ReadAs(Bytes, ListName, TListDialect::EightBit).Entries;
+// The list as the batch check gets it: the type from the name, then the
+// digest text length of that type; its entries are views of its text, so the
+// list is kept while they are compared.
+TListRead EntriesOf(const TBytes& Bytes, std::u16string_view ListName) {
+  return ReadAs(Bytes, ListName, TListDialect::EightBit);
 }
 
 }  // namespace
@@ -84,9 +85,9 @@ std::vector<TFileRec> EntriesOf(const TBytes& Bytes, std::u16string_view ListNam
 TEST(ListText, WorkedExampleAsMd5AndAsSha1) {
   const TBytes Bytes = AsAnsi(Join(ExampleLines, u"\r\n", true));
   EXPECT_EQ(LinesOf(Bytes), ExampleLines);
-  EXPECT_EQ(EntriesOf(Bytes, u"C:\\lists\\files.md5"), ExampleAsMd5);
-  EXPECT_EQ(EntriesOf(Bytes, u"C:\\lists\\files.sha1"), ExampleAsSha1);
-  EXPECT_TRUE(EntriesOf(Bytes, u"C:\\lists\\files.txt").empty());
+  EXPECT_EQ(EntriesOf(Bytes, u"C:\\lists\\files.md5").Entries, ExampleAsMd5);
+  EXPECT_EQ(EntriesOf(Bytes, u"C:\\lists\\files.sha1").Entries, ExampleAsSha1);
+  EXPECT_TRUE(EntriesOf(Bytes, u"C:\\lists\\files.txt").Entries.empty());
 }
 
 TEST(ListText, EveryLineBreakStyleGivesTheSameEntries) {
@@ -96,7 +97,7 @@ TEST(ListText, EveryLineBreakStyleGivesTheSameEntries) {
                                       << (FinalBreak ? ", final break" : ", no final break"));
       const TBytes Bytes = AsAnsi(Join(ExampleLines, Break, FinalBreak));
       EXPECT_EQ(LinesOf(Bytes), ExampleLines);
-      EXPECT_EQ(EntriesOf(Bytes, u"files.md5"), ExampleAsMd5);
+      EXPECT_EQ(EntriesOf(Bytes, u"files.md5").Entries, ExampleAsMd5);
     }
   }
 }
@@ -180,7 +181,7 @@ TEST(ListText, EveryEncodingGivesTheSameEntries) {
   };
   for (const TCase& Case : Cases) {
     SCOPED_TRACE(Case.Name);
-    EXPECT_EQ(EntriesOf(Case.Bytes, u"files.md5"), Expected);
+    EXPECT_EQ(EntriesOf(Case.Bytes, u"files.md5").Entries, Expected);
   }
 }
 

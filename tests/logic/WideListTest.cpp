@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "HashTypeTable.h"
 #include "ListBytes.h"
 #include "ListRead.h"
 #include "PathNames.h"
@@ -101,6 +102,17 @@ TEST(WideList, ReadsEveryLineFormat) {
       {u"SHA384 (sub/x.txt) = " + Sha384, 16, Entry(Sha384, u"sub\\x.txt")},
       {u"SHA512 (x) = " + Sha384, 16, Unrecognised(u"SHA512 (x) = " + Sha384)},
       {u"MD5 (a) = b) = " + Md5, 1, Entry(Md5, u"a) = b")},
+      // openssl dgst's lines (the other algorithms: OpenSslLinesForEveryAlgorithm).
+      {u"MD5(plain.txt)= " + Md5, 1, Entry(Md5, u"plain.txt")},
+      {u"SHA256(sub/x.txt)= " + Sha256, 4, Entry(Sha256, u"sub\\x.txt")},
+      {u"SHA2-256(a)= b)= " + Sha256, 4, Entry(Sha256, u"a)= b")},
+      {u"MD5( x)= " + Md5, 1, Entry(Md5, u" x")},
+      {u"SHA256(x)= " + Md5, 1, Unrecognised(u"SHA256(x)= " + Md5)},
+      {u"SHA2-256(x)= " + Md5, 1, Unrecognised(u"SHA2-256(x)= " + Md5)},
+      {u"MD5()= " + Md5, 1, Unrecognised(u"MD5()= " + Md5)},
+      {u"MD5(x)=" + Md5, 1, Unrecognised(u"MD5(x)=" + Md5)},
+      {u"md5(x)= " + Md5, 1, Unrecognised(u"md5(x)= " + Md5)},
+      {u"\\MD5(a\\\\b)= " + Md5, 1, Unrecognised(u"\\MD5(a\\\\b)= " + Md5)},
       {u"\\MD5 (a\\\\b) = " + Md5, 1, Entry(Md5, u"a\\b")},
       {u"\\MD5 (new\\nline) = " + Md5, 1, Entry(Md5, u"new\nline")},
       {u"SHA1 (plain.txt) = " + Md5, 1, Unrecognised(u"SHA1 (plain.txt) = " + Md5)},
@@ -196,4 +208,122 @@ TEST(WideList, KeepsListOrderAndAnUnrecognisedLineInIt) {
   const std::vector<TOwnEntry> Want = {Entry(Md5, u"1"), Unrecognised(u"not a line"),
                                        Entry(Md5, u"2")};
   EXPECT_EQ(EntriesOf(Bytes), Want);
+}
+
+// openssl dgst writes "TAG(name)= hex" with the algorithm's tag, and for the
+// SHA-2 family also its newer name (SHA2-256): every algorithm, both forms.
+TEST(WideList, OpenSslLinesForEveryAlgorithm) {
+  for (const THashTypeRow& Row : kHashTypeRows) {
+    SCOPED_TRACE(std::string(Row.Title));
+    const std::u16string Hex(std::size_t(Row.TextLength), u'a');
+    const std::u16string Tag = ListTagOf(Row);
+    std::vector<std::u16string> Tags = {Tag};
+    if (Tag != u"MD5" && Tag != u"SHA1") Tags.push_back(std::u16string(u"SHA2-").append(Tag, 3));
+    for (const std::u16string& Each : Tags) {
+      SCOPED_TRACE(testing::PrintToString(Each));
+      EXPECT_EQ(ParseLine(Each + u"(dir/f.bin)= " + Hex, Row.Code), Entry(Hex, u"dir\\f.bin"));
+      // One digit short of the algorithm's length is no such line.
+      const std::u16string Short = Each + u"(f)= " + Hex.substr(1);
+      EXPECT_EQ(ParseLine(Short, Row.Code), Unrecognised(Short));
+    }
+  }
+}
+
+namespace {
+
+// A SHA256SUMS as projects publish it, clear-signed with gpg --clearsign:
+// the armour's framing, a header in the signature block, base64 lines and
+// the checksum line. The signature is not checked, so it need not be real.
+std::u16string ClearSigned(std::u16string_view Body, std::u16string_view After = u"") {
+  return u"-----BEGIN PGP SIGNED MESSAGE-----\n"
+         u"Hash: SHA256\n"
+         u"\n" +
+         std::u16string(Body) +
+         u"-----BEGIN PGP SIGNATURE-----\n"
+         u"Comment: made by the tests\n"
+         u"\n"
+         u"iQIzBAEBCAAdFiEEtestTESTtestTESTtestTESTtestTESTtestTESTtestTEST\n"
+         u"AAoJEHRlc3R0ZXN0dGVzdB+/0123456789abcdefghijklmnopqrstuvwxyzABCD\n"
+         u"=Ab1c\n"
+         u"-----END PGP SIGNATURE-----\n" +
+         std::u16string(After);
+}
+
+}  // namespace
+
+TEST(WideList, ReadsAClearSignedListWithoutItsArmour) {
+  const std::u16string Sha256(Sha256Abc);
+  const std::u16string Body = Sha256 + u"  app-1.0.tar.gz\n" + Sha256 + u" *app-1.0.zip\n";
+  const std::vector<TOwnEntry> Want = {Entry(Sha256, u"app-1.0.tar.gz"),
+                                       Entry(Sha256, u"app-1.0.zip")};
+  EXPECT_EQ(EntriesOf(AsUtf8(ClearSigned(Body)), u"SHA256SUMS"), Want);
+  // CR LF, blank lines around the armour and after it change nothing.
+  std::u16string CrLf;
+  const std::u16string Blank = ClearSigned(Body, u"\n\n").insert(0, 1, u'\n');
+  for (char16_t C : Blank) {
+    if (C == u'\n') CrLf += u'\r';
+    CrLf += C;
+  }
+  EXPECT_EQ(EntriesOf(AsUtf8(CrLf), u"SHA256SUMS"), Want);
+}
+
+// Only the exact framing is armour: a stray line stays an entry that is not
+// recognised, and where the framing is broken every armour line is one.
+TEST(WideList, AClearSignedListWithAStrayLineIsNotIntact) {
+  const std::u16string Sha256(Sha256Abc);
+  const std::u16string Good = Sha256 + u"  app.zip\n";
+  const struct {
+    const char* What;
+    std::u16string Text;
+    std::vector<std::u16string> Unrecognised;  // in list order
+  } Cases[] = {
+      {"a stray line in the message", ClearSigned(Good + u"Version: 1.0\n"), {u"Version: 1.0"}},
+      {"a line after the signature",
+       ClearSigned(Good, u"trailing words\n"),
+       {u"-----BEGIN PGP SIGNED MESSAGE-----", u"Hash: SHA256", u"-----BEGIN PGP SIGNATURE-----",
+        u"Comment: made by the tests",
+        u"iQIzBAEBCAAdFiEEtestTESTtestTESTtestTESTtestTESTtestTESTtestTEST",
+        u"AAoJEHRlc3R0ZXN0dGVzdB+/0123456789abcdefghijklmnopqrstuvwxyzABCD", u"=Ab1c",
+        u"-----END PGP SIGNATURE-----", u"trailing words"}},
+      {"an entry inside the signature block",
+       u"-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + Good +
+           u"-----BEGIN PGP SIGNATURE-----\n\n" + Sha256 + u"  hidden.zip\n" +
+           u"-----END PGP SIGNATURE-----\n",
+       {u"-----BEGIN PGP SIGNED MESSAGE-----", u"Hash: SHA256", u"-----BEGIN PGP SIGNATURE-----",
+        u"-----END PGP SIGNATURE-----"}},
+      {"a signature never closed",
+       u"-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + Good +
+           u"-----BEGIN PGP SIGNATURE-----\n\niQIzBAEB\n",
+       {u"-----BEGIN PGP SIGNED MESSAGE-----", u"Hash: SHA256", u"-----BEGIN PGP SIGNATURE-----",
+        u"iQIzBAEB"}},
+      {"another header than Hash",
+       ClearSigned(Good).replace(35, 12, u"Charset: x"),
+       {u"-----BEGIN PGP SIGNED MESSAGE-----", u"Charset: x", u"-----BEGIN PGP SIGNATURE-----",
+        u"Comment: made by the tests",
+        u"iQIzBAEBCAAdFiEEtestTESTtestTESTtestTESTtestTESTtestTESTtestTEST",
+        u"AAoJEHRlc3R0ZXN0dGVzdB+/0123456789abcdefghijklmnopqrstuvwxyzABCD", u"=Ab1c",
+        u"-----END PGP SIGNATURE-----"}},
+      {"entries before the armour",
+       Good + ClearSigned(Good),
+       {u"-----BEGIN PGP SIGNED MESSAGE-----", u"Hash: SHA256", u"-----BEGIN PGP SIGNATURE-----",
+        u"Comment: made by the tests",
+        u"iQIzBAEBCAAdFiEEtestTESTtestTESTtestTESTtestTESTtestTESTtestTEST",
+        u"AAoJEHRlc3R0ZXN0dGVzdB+/0123456789abcdefghijklmnopqrstuvwxyzABCD", u"=Ab1c",
+        u"-----END PGP SIGNATURE-----"}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.What);
+    std::vector<std::u16string> Unrecognised;
+    std::size_t Recognised = 0;
+    for (const TOwnEntry& Each : EntriesOf(AsUtf8(Case.Text), u"SHA256SUMS")) {
+      if (Each.Recognised) {
+        EXPECT_EQ(Each, Entry(Sha256, Each.FilePath));
+        ++Recognised;
+      } else {
+        Unrecognised.push_back(Each.FilePath);
+      }
+    }
+    EXPECT_GE(Recognised, 1u);
+    EXPECT_EQ(Unrecognised, Case.Unrecognised);
+  }
 }
