@@ -221,7 +221,10 @@ cases() {
   maker --check "$(p "$check_list")" --base "$(p "$payload")" >"$WORK/check" 2>"$WORK/check.err"
   [ "$status" = 0 ] || fail "--check of an intact folder exited $status: $(cat "$WORK/check" "$WORK/check.err")"
   [ "$(bgrep -c ': OK$' "$WORK/check")" = "$files" ] || fail "--check: expected $files OK lines: $(cat "$WORK/check")"
-  bgrep -qxF "sub\\$OUTSIDE_ANSI.d\\$OUTSIDE_ANSI: OK" "$WORK/check" || fail "--check: the name outside the ANSI code pages"
+  # Names as the system writes paths: '/' between folders on Linux.
+  sep='/'
+  [ "$build" = windows ] && sep='\\'
+  bgrep -qxF "sub$sep$OUTSIDE_ANSI.d$sep$OUTSIDE_ANSI: OK" "$WORK/check" || fail "--check: the name outside the ANSI code pages"
   bgrep -q "$files files: $files OK, 0 FAILED, 0 MISSING, 0 UNREADABLE" "$WORK/check.err" \
     || fail "--check summary: $(cat "$WORK/check.err")"
 
@@ -279,8 +282,8 @@ cases() {
   for jobs in 1 4; do
     maker -j "$jobs" --check "$(p "$check_list")" --base "$(p "$payload")" >"$WORK/check" 2>"$WORK/check.err"
     [ "$status" = 1 ] || fail "--check -j $jobs of a damaged folder exited $status"
-    printf '%s\n' "abc.txt: MISSING" "empty.dat: OK" "sub\\caf"$'\xc3\xa9'".txt: OK" "sub\\chunk.bin: FAILED" \
-      "sub\\deeper\\odd size.bin: OK" "sub\\$OUTSIDE_ANSI.d\\$OUTSIDE_ANSI: OK" >"$WORK/expected"
+    printf '%s\n' "abc.txt: MISSING" "empty.dat: OK" "sub${sep}caf"$'\xc3\xa9'".txt: OK" "sub${sep}chunk.bin: FAILED" \
+      "sub${sep}deeper${sep}odd size.bin: OK" "sub$sep$OUTSIDE_ANSI.d$sep$OUTSIDE_ANSI: OK" >"$WORK/expected"
     cmp -s "$WORK/check" "$WORK/expected" || fail "--check -j $jobs lines: $(cat "$WORK/check")"
     bgrep -q "$files files: $((files - 2)) OK, 1 FAILED, 1 MISSING, 0 UNREADABLE" "$WORK/check.err" \
       || fail "--check -j $jobs summary: $(cat "$WORK/check.err")"
@@ -318,6 +321,41 @@ cases() {
       && bgrep -qF 'the name "\x: OK\nx" holds' "$WORK/forge.err" \
       || fail "a name with a line break in a message: $(cat -A "$WORK/forge.err")"
   fi
+  # SHA256SUMS as projects publish it, clear-signed: its armour is no entry.
+  # With a stray line in it, that line is a missing file.
+  maker -q --format gnu -a sha256 -o "$(p "$lists/plain.sha256")" "$(p "$payload")"
+  mkdir -p "$lists/signed"
+  {
+    printf '%s\n' '-----BEGIN PGP SIGNED MESSAGE-----' 'Hash: SHA256' ''
+    cat "$lists/plain.sha256"
+    printf '%s\n' '-----BEGIN PGP SIGNATURE-----' '' \
+      'iQIzBAEBCAAdFiEEtestTESTtestTESTtestTESTtestTESTtestTESTtestTEST' \
+      'AAoJEHRlc3R0ZXN0dGVzdB+/0123456789abcdefghijklmnopqrstuvwxyzABCD' '=Ab1c' \
+      '-----END PGP SIGNATURE-----'
+  } >"$lists/signed/SHA256SUMS"
+  maker -q --check "$(p "$lists/signed/SHA256SUMS")" --base "$(p "$payload")" >"$WORK/check"
+  [ "$status" = 0 ] && [ "$(bgrep -c ': OK$' "$WORK/check")" = $((files - 1)) ] \
+    && [ "$(wc -l <"$WORK/check")" = $((files - 1)) ] \
+    || fail "--check of a clear-signed SHA256SUMS exited $status: $(cat "$WORK/check")"
+  sed -i '4i Version: 1.0' "$lists/signed/SHA256SUMS"
+  maker -q --check "$(p "$lists/signed/SHA256SUMS")" --base "$(p "$payload")" >"$WORK/check"
+  [ "$status" = 1 ] && [ "$(bgrep -c ': OK$' "$WORK/check")" = $((files - 1)) ] \
+    && bgrep -qx 'Version: 1.0: MISSING' "$WORK/check" \
+    || fail "--check of a clear-signed SHA256SUMS with a stray line exited $status: $(cat "$WORK/check")"
+  # The lines of openssl dgst, each algorithm's tag and the SHA-2 family's
+  # newer names too.
+  for algo in md5 sha1 sha256 sha512; do
+    maker -q --format gnu -a "$algo" -o "$(p "$lists/gnu.$algo")" "$(p "$payload")"
+    tag=$(printf '%s' "$algo" | tr a-z A-Z)
+    tags=$tag
+    case $algo in sha256 | sha512) tags="$tag SHA2-${tag#SHA}" ;; esac
+    for each in $tags; do
+      sed -n "s/^\([0-9a-f]*\)  \(.*\)\$/$each(\2)= \1/p" "$lists/gnu.$algo" >"$lists/openssl.$algo"
+      maker -q --check "$(p "$lists/openssl.$algo")" --base "$(p "$payload")" >"$WORK/check"
+      [ "$status" = 0 ] && [ "$(bgrep -c ': OK$' "$WORK/check")" = $((files - 1)) ] \
+        || fail "--check of openssl's $each lines exited $status: $(cat "$WORK/check")"
+    done
+  done
   # A list that is not UTF-8 throughout cannot be trusted as a whole.
   printf 'D41D8CD98F00B204E9800998ECF8427E *caf\xe9\r\n' >"$lists/damaged.md5"
   maker -q --check "$(p "$lists/damaged.md5")" >/dev/null 2>&1
