@@ -334,6 +334,12 @@ TEST(SharedFaults, FailureWithoutResultReachesTheScriptWithItsCodeAndNothingIsLe
        false},
       {"list held open for writing", kFailureListUnreadable, ERROR_SHARING_VIOLATION, 0,
        Folder.List, Folder.List, false},
+      // No file on disk: refused before a first read, which could wait for
+      // ever. The FIFO (make-fixtures.sh's) is reached through drive Z:.
+      {"list that is a FIFO", kFailureListUnreadable, ERROR_NOT_SUPPORTED, 0, Fixture("fifo.md5"),
+       "", false},
+      {"list that is the null device", kFailureListUnreadable, ERROR_NOT_SUPPORTED, 0, "NUL", "",
+       false},
       {"log open elsewhere", kFailureLogCreate, ERROR_ACCESS_DENIED, 8, Folder.List, "", true},
   };
   TCaseCallback Callback;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -26,49 +27,134 @@ struct TListRun {
   uint64_t PeakGrowth = 0;  // memory at the call's peak above what the process had before
 };
 
+// What Call costs at its peak above what the process held before it: an
+// upper bound of the call's own peak, exact when the call set the
+// process's high-water mark, which the large lists do.
+template <class TCall>
+uint64_t PeakGrowthOf(TCall&& Call) {
+  const TResourceSnapshot Before = TakeResourceSnapshot();
+  Call();
+  const TResourceSnapshot After = TakeResourceSnapshot();
+  return After.PeakWorkingSet > Before.WorkingSet ? After.PeakWorkingSet - Before.WorkingSet : 0;
+}
+
 TListRun RunHostileList(TCaseHost& Host, const std::string& Dir, const std::string& List,
                         const std::string& Base) {
-  const TResourceSnapshot Before = TakeResourceSnapshot();
+  const uintptr_t NextHandle = TakeResourceSnapshot().NextHandle;
   TListRun Run;
-  Host.CheckHashesFromFile(List.c_str(), Base.c_str(), {}, Run.Reports, 1);
+  Run.PeakGrowth = PeakGrowthOf(
+      [&] { Host.CheckHashesFromFile(List.c_str(), Base.c_str(), {}, Run.Reports, 1); });
   const TCaseRaised& Raised = Host.LastRaised();
   EXPECT_FALSE(Raised.Raised) << "exception " << std::hex << Raised.Code;
-  const TResourceSnapshot After = TakeResourceSnapshot();
-  // An upper bound of the call's own peak, exact when the call set the
-  // process's high-water mark, which the hostile lists do.
-  if (After.PeakWorkingSet > Before.WorkingSet) {
-    Run.PeakGrowth = After.PeakWorkingSet - Before.WorkingSet;
-  }
   Run.Log = ReadFileText(Dir + "\\Hashes.log");
   EXPECT_TRUE(OpenableForWriting(List));
-  EXPECT_TRUE(NextHandleSettlesAt(Before.NextHandle)) << "a handle was left open";
+  EXPECT_TRUE(NextHandleSettlesAt(NextHandle)) << "a handle was left open";
   return Run;
 }
 
-// Writes Count lines of Width bytes each (CR LF included) through one
-// handle: every Every-th line (from the first) is Entry padded with blanks,
-// the others are comments.
-void WriteBigList(const std::string& Path, int Count, int Width, int Every,
-                  const std::string& Entry) {
+// Writes Start and then the Count lines that LineAt makes (CR LF added)
+// through one handle, a megabyte at a time, so that the test's own peak
+// stays far below the call's; answers the file's size.
+template <class TLineAt>
+uint64_t WriteLines(const std::string& Path, int Count, TLineAt&& LineAt, std::string Start = {}) {
   HANDLE File = CreateFileW(Wide(Path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                             FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(File, INVALID_HANDLE_VALUE);
-  std::string Comment(1, ';');
-  Comment.append(Width - 3, 'c').append("\r\n");
-  std::string Padded = Entry;
-  Padded.append(Width - 2 - Entry.size(), ' ').append("\r\n");
-  std::string Chunk;
+  EXPECT_NE(File, INVALID_HANDLE_VALUE);
+  std::string Chunk = std::move(Start);
+  uint64_t Size = 0;
   bool Written = true;
   for (int I = 0; I < Count && Written; ++I) {
-    Chunk += (I % Every == 0) ? Padded : Comment;
+    Chunk.append(LineAt(I)).append("\r\n");
     if (Chunk.size() >= (1u << 20) || I + 1 == Count) {
       DWORD Done = 0;
-      Written = WriteFile(File, Chunk.data(), Chunk.size(), &Done, nullptr) && Done == Chunk.size();
+      Written = WriteFile(File, Chunk.data(), static_cast<DWORD>(Chunk.size()), &Done, nullptr) &&
+                Done == Chunk.size();
+      Size += Chunk.size();
       Chunk.clear();
     }
   }
   CloseHandle(File);
-  ASSERT_TRUE(Written) << Path;
+  EXPECT_TRUE(Written) << Path;
+  return Size;
+}
+
+// Count lines of Width bytes each (CR LF included): every Every-th line
+// (from the first) is Entry padded with blanks, the others are comments.
+void WriteBigList(const std::string& Path, int Count, int Width, int Every,
+                  const std::string& Entry) {
+  std::string Comment(1, ';');
+  Comment.append(Width - 3, 'c');
+  std::string Padded = Entry;
+  Padded.append(Width - 2 - Entry.size(), ' ');
+  WriteLines(Path, Count,
+             [&](int I) -> const std::string& { return (I % Every == 0) ? Padded : Comment; });
+}
+
+// Count lines of Width bytes (CR LF included) in UTF-8 with its mark. Each
+// line is an entry of the 8-bit export whose name (with a Cyrillic letter)
+// the ANSI code page cannot hold, and a line in none of the wide export's
+// formats (its digest a digit short): both batches report it missing
+// without looking for a file.
+uint64_t WriteEntryList(const std::string& Path, int Count, int Width) {
+  return WriteLines(
+      Path, Count,
+      [&](int I) {
+        char Number[16];
+        std::snprintf(Number, sizeof Number, "%09d", I);
+        std::string Line = "0CC175B9C0F1B6A831C399E26977266 *\xD0\x96-" + std::string(Number);
+        return Line.append(Width - 2 - Line.size(), 'n');
+      },
+      "\xEF\xBB\xBF");
+}
+
+// At its peak a batch holds the list's text (in UTF-16, twice the size of a
+// list of one-byte characters) and its entries, never the list's bytes,
+// text and lines at once: below three times the list's size, in either
+// export of either DLL. The lines are entries that name no file to look
+// for, so that the batch's loop costs no time of its own.
+TEST(SharedHostileList, ABatchPeaksBelowThreeTimesItsList) {
+  TCaseHost& Host = CaseHost();
+  const TFolder Folder("list-memory");
+  TCaseCallback None;
+  None.Present = false;  // a script's nil: no reports for the test to keep
+  constexpr int Width = 128, kLeastLines = 300000;  // 38 MB
+  const struct {
+    const char* Export;
+    bool Wide;
+  } Runs[] = {{"CheckHashesFromFile", false}, {"CheckHashesFromFileW", true}};
+  for (const auto& Run : Runs) {
+    SCOPED_TRACE(Run.Export);
+    // The peak is the process's high-water mark: a list large enough that
+    // twice its size passes the mark that earlier calls left, so that the
+    // call sets a new one and is measured exactly (were it to need less, the
+    // figure would be the earlier mark, still an upper bound).
+    const TResourceSnapshot Now = TakeResourceSnapshot();
+    const uint64_t Mark = Now.PeakWorkingSet - std::min(Now.PeakWorkingSet, Now.WorkingSet);
+    const int Lines = std::max<int>(kLeastLines, static_cast<int>(Mark / 3 * 2 / Width));
+    const std::string List = Folder.At(std::string(Run.Export) + ".md5");
+    const uint64_t Size = WriteEntryList(List, Lines, Width);
+    const std::wstring ListW = Wide(List), BaseW = Wide(Folder.Path());
+    std::vector<TCaseReport> Reports;
+    int32_t Result = 0;
+    const uint64_t Growth = PeakGrowthOf([&] {
+      if (Run.Wide) {
+        Result = Host.CheckHashesFromFileW(reinterpret_cast<const char16_t*>(ListW.c_str()),
+                                           reinterpret_cast<const char16_t*>(BaseW.c_str()), None,
+                                           Reports, 0);
+      } else {
+        Host.CheckHashesFromFile(List.c_str(), Folder.Path().c_str(), None, Reports, 0);
+      }
+    });
+    // Every line a file that is not intact.
+    if (Run.Wide) {
+      EXPECT_EQ(Result, Lines);
+    }
+    std::printf("%s: list of %.1f MB, peak %.1f MB above the start, %.2f times the list\n",
+                Run.Export, Size / 1e6, Growth / 1e6, double(Growth) / double(Size));
+    EXPECT_GT(Growth, 0u) << "no peak measured";
+    EXPECT_LT(Growth, 3 * Size);
+    DeleteFileW(ListW.c_str());
+  }
 }
 
 TEST(SharedHostileList, TwoHundredMegabytesInAMillionLines) {
@@ -84,10 +170,10 @@ TEST(SharedHostileList, TwoHundredMegabytesInAMillionLines) {
   EXPECT_EQ(Run.Reports[19].FilesDone, 10);
   EXPECT_EQ(LogSummaryOf(Run.Log),
             "Total Files:  10  Files Processed:  10  Ok:  10  Missing:  0  Bad:  0");
-  // The list is read whole, and at its peak it is held three times over: its
-  // bytes, its UTF-16 text (twice as large) and its lines (as large again).
-  // About five times its size, then, in a 32-bit process whose 2 GB the
-  // setup shares: more would shrink the largest list a setup can check.
+  // The list is read in pieces into its UTF-16 text (twice as large), never
+  // held as bytes, text and lines at once: a bound well above that, in a
+  // 32-bit process whose 2 GB the setup shares (the closer bound of three
+  // times: ABatchPeaksBelowThreeTimesItsList).
   EXPECT_GT(Run.PeakGrowth, 0u) << "no peak measured";
   EXPECT_LT(Run.PeakGrowth, 6ull * Lines * Width);
   DeleteFileW(Wide(List).c_str());

@@ -13,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "FailureCodes.h"
 #include "HostModel.h"
 #include "ResultCodes.h"
 
@@ -288,24 +287,6 @@ TEST_F(HostModel, AStructuredExceptionFromACallbackReachesTheHostUnchanged) {
     ExpectCleanCall(Next);
     EXPECT_STREQ(Hash, kAbcSha1);
     EndSeries(Empty);
-  }
-}
-
-// A list that is no file on disk (make-fixtures.sh's FIFO through drive Z:,
-// a device) is
-// refused before its first read, which could wait for ever: the list's
-// failure, with no report, as from a list that cannot be opened.
-TEST_F(HostModel, AListThatIsNoFileOnDiskEndsTheBatchAtOnce) {
-  for (const std::string& List : {Fixture("fifo.md5"), std::string("NUL")}) {
-    SCOPED_TRACE(List);
-    TModelCallback Callback(TCallbackShape::List, TNameForm::Ansi);
-    const TModelCall Call = CheckHashesFromFile(List, Folder, Callback, true);
-    EXPECT_FALSE(Call.Returned);
-    EXPECT_EQ(Call.Code, kFailureListUnreadable) << std::hex << Call.Code;
-    ASSERT_EQ(Call.ParameterCount, 1u);
-    EXPECT_EQ(Call.Parameters[0], uintptr_t{ERROR_NOT_SUPPORTED});
-    EXPECT_TRUE(Callback.Reports.empty());
-    EXPECT_EQ(Call.MxcsrAfter, kHostMxcsr) << std::hex;
   }
 }
 
