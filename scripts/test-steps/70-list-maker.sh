@@ -223,7 +223,7 @@ cases() {
   [ "$(bgrep -c ': OK$' "$WORK/check")" = "$files" ] || fail "--check: expected $files OK lines: $(cat "$WORK/check")"
   # Names as the system writes paths: '/' between folders on Linux.
   sep='/'
-  [ "$build" = windows ] && sep='\\'
+  [ "$build" = windows ] && sep='\'
   bgrep -qxF "sub$sep$OUTSIDE_ANSI.d$sep$OUTSIDE_ANSI: OK" "$WORK/check" || fail "--check: the name outside the ANSI code pages"
   bgrep -q "$files files: $files OK, 0 FAILED, 0 MISSING, 0 UNREADABLE" "$WORK/check.err" \
     || fail "--check summary: $(cat "$WORK/check.err")"
