@@ -344,11 +344,11 @@ cases() {
     || fail "--check of a clear-signed SHA256SUMS with a stray line exited $status: $(cat "$WORK/check")"
   # The lines of openssl dgst, each algorithm's tag and the SHA-2 family's
   # newer names too.
-  for algo in md5 sha1 sha256 sha512; do
+  for algo in md5 sha1 sha256 sha384 sha512; do
     maker -q --format gnu -a "$algo" -o "$(p "$lists/gnu.$algo")" "$(p "$payload")"
     tag=$(printf '%s' "$algo" | tr a-z A-Z)
     tags=$tag
-    case $algo in sha256 | sha512) tags="$tag SHA2-${tag#SHA}" ;; esac
+    case $algo in sha256 | sha384 | sha512) tags="$tag SHA2-${tag#SHA}" ;; esac
     for each in $tags; do
       sed -n "s/^\([0-9a-f]*\)  \(.*\)\$/$each(\2)= \1/p" "$lists/gnu.$algo" >"$lists/openssl.$algo"
       maker -q --check "$(p "$lists/openssl.$algo")" --base "$(p "$payload")" >"$WORK/check"

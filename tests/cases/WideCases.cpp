@@ -251,6 +251,89 @@ void AddListFormats(std::vector<TWideCase>& Cases) {
   }
 }
 
+// The list forms that users already have: SHA256SUMS clear-signed as
+// projects publish it (its armour no entry; a stray line in it a missing
+// file), and the lines of openssl dgst for every algorithm, with the SHA-2
+// family's newer tags too.
+void AddCommonToolLists(std::vector<TWideCase>& Cases) {
+  const TWideText App = kFolder + u"\\" + kGreek;
+  const TWideText Sha = FromUtf8(Lower(kAbcSha256));
+  const TWideText Signature =
+      u"-----BEGIN PGP SIGNATURE-----\n\n"
+      u"iQIzBAEBCAAdFiEEtestTESTtestTESTtestTESTtestTESTtestTESTtestTEST\n"
+      u"=Ab1c\n"
+      u"-----END PGP SIGNATURE-----\n";
+  const TWideText Stray = u"Version: 1.0";
+  for (const bool WithStray : {false, true}) {
+    const TWideText Text = u"-----BEGIN PGP SIGNED MESSAGE-----\nHash: SHA256\n\n" + Sha +
+                           u"  a.txt\n" + (WithStray ? Stray + u"\n" : u"") + Sha + u"  " +
+                           kCyrillic + u"/b.txt\n" + Signature;
+    std::vector<TWideText> Names = {u"a.txt", kCyrillic + u"\\b.txt"};
+    if (WithStray) Names.insert(Names.begin() + 1, Stray);
+    TWideCall Call = Batch(App + u"\\SHA256SUMS", App, WithStray ? 1 : 0);
+    const int32_t Total = static_cast<int32_t>(Names.size());
+    int32_t Ok = 0;
+    for (int32_t K = 0; K < Total; ++K) {
+      const bool Missing = Names[K] == Stray;
+      Call.Reports.push_back(
+          ListReport(Names[K], Missing ? 0 : 1000, Missing ? 0 : 3, Total, K, kStatusChecking));
+      Call.Reports.push_back(ListReport(Names[K], Missing ? 0 : 1000, Missing ? 0 : 3, Total, K + 1,
+                                        Missing ? kResultMissing : kResultOk));
+      Call.LogLines.push_back(
+          Missing ? FileLineW(App + u"\\" + Names[K], "", "Null", "File Not Found")
+                  : FileLineW(App + u"\\" + Names[K], Lower(kAbcSha256), kAbcSha256, "Hash OK"));
+      if (!Missing) ++Ok;
+    }
+    Call.Log = TLogExpect::Lines;
+    Call.LogLines.push_back(LogSummaryLine(Total, Total, Ok, Total - Ok, 0));
+    Cases.push_back({.Label = WithStray ? "a clear-signed SHA256SUMS with a stray line"
+                                        : "a clear-signed SHA256SUMS",
+                     .Files = {{App + u"\\a.txt", "abc"},
+                               {App + u"\\" + kCyrillic + u"\\b.txt", "abc"},
+                               {App + u"\\SHA256SUMS", ToUtf8(Text)}},
+                     .Calls = {Call}});
+  }
+
+  const struct {
+    TWideText Extension;
+    std::string Digest;
+    std::vector<TWideText> Tags;
+  } Algorithms[] = {
+      {u"md5", kAbcMd5, {u"MD5"}},
+      {u"sha1", kAbcSha1, {u"SHA1"}},
+      {u"sha256", kAbcSha256, {u"SHA256", u"SHA2-256"}},
+      {u"sha384", kAbcSha384, {u"SHA384", u"SHA2-384"}},
+      {u"sha512",
+       "DDAF35A193617ABACC417349AE20413112E6FA4E89A97EA20A9EEEE64B55D39A"
+       "2192992A274FC1A836BA3C23A3FEEBBD454D4423643CE80E2A9AC94FA54CA49F",
+       {u"SHA512", u"SHA2-512"}},
+  };
+  for (const auto& Algorithm : Algorithms) {
+    TWideText Text;
+    std::vector<TWideText> Names;
+    for (const TWideText& Tag : Algorithm.Tags) {
+      Names.push_back(Tag + u"-" + kEmoji + u".txt");
+      Text += Tag + u"(" + Names.back() + u")= " + FromUtf8(Lower(Algorithm.Digest)) + u"\n";
+    }
+    TWideCase Case{.Label = "openssl lines, " + ToUtf8(Algorithm.Extension)};
+    const TWideText List = App + u"\\openssl." + Algorithm.Extension;
+    TWideCall Call = Batch(List, App, 0);
+    const int32_t Total = static_cast<int32_t>(Names.size());
+    for (int32_t K = 0; K < Total; ++K) {
+      Case.Files.push_back({App + u"\\" + Names[K], "abc"});
+      Call.Reports.push_back(ListReport(Names[K], 1000, 3, Total, K, kStatusChecking));
+      Call.Reports.push_back(ListReport(Names[K], 1000, 3, Total, K + 1, kResultOk));
+      Call.LogLines.push_back(
+          FileLineW(App + u"\\" + Names[K], Lower(Algorithm.Digest), Algorithm.Digest, "Hash OK"));
+    }
+    Call.Log = TLogExpect::Lines;
+    Call.LogLines.push_back(LogSummaryLine(Total, Total, Total, 0, 0));
+    Case.Files.push_back({List, ToUtf8(Text)});
+    Case.Calls = {Call};
+    Cases.push_back(Case);
+  }
+}
+
 // SHA-384 (type 16) through each wide export: the digest text over the read
 // boundaries, the comparison, and the batch's worked example of three files.
 void AddSha384(std::vector<TWideCase>& Cases) {
@@ -450,6 +533,7 @@ std::vector<TWideCase> MakeCases() {
   AddCheckFileHashW(Cases);
   AddLongPaths(Cases);
   AddListFormats(Cases);
+  AddCommonToolLists(Cases);
   AddSha384(Cases);
   AddNotIntact(Cases);
   AddResultCodes(Cases);
