@@ -37,8 +37,7 @@ class TBatchFlavour {
 
 // Whether the batch looks for Entry's file at FullPath (its full path below
 // BaseFolder) at all; an entry it does not look for is missing unopened.
-bool LooksFor(const TFileRec& Entry, std::u16string_view BaseFolder,
-              std::u16string_view FullPath);
+bool LooksFor(const TFileRec& Entry, std::u16string_view BaseFolder, std::u16string_view FullPath);
 
 // Where the batch gets the digest pass of each file that it looks at: Pass
 // runs it, or takes it from a worker that read ahead (ReadAhead.h), and
