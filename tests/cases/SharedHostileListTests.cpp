@@ -212,7 +212,7 @@ TEST(SharedHostileList, OddListsEndAsTheirTextSays) {
     std::size_t Entries;
   } Cases[] = {
       {"full of NUL bytes", std::string(1 << 20, '\0'), 0},
-      // NUL bytes with an entry after them are a damaged list: DamagedListTests.cpp.
+      // NUL bytes with an entry after them are a damaged list: SharedDamagedListTests.cpp.
       {"NUL bytes after a first entry", Entry + "\r\n" + std::string(4096, '\0'), 1},
       {"odd-length UTF-16", Utf16, 2},
   };
