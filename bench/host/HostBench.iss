@@ -462,7 +462,7 @@ end;
 
 { CheckHashesFromFileW, CheckHashesFromFileExW with Threads 1 and with
   Threads 0, taking turns, Rounds times: the best of each. }
-procedure AheadRow(Label, List, Base: String);
+procedure AheadRow(What, List, Base: String);
 var
   I, Files: Integer;
   Wide, One, All: Int64;
@@ -472,11 +472,11 @@ begin
   One := -1;
   All := -1;
   for I := 1 to Rounds do begin
-    Wide := Best('wide/' + Label, Wide, TimeWide(List, Base, -1, Files));
-    One := Best('threads1/' + Label, One, TimeWide(List, Base, 1, Files));
-    All := Best('threads0/' + Label, All, TimeWide(List, Base, 0, Files));
+    Wide := Best('wide/' + What, Wide, TimeWide(List, Base, -1, Files));
+    One := Best('threads1/' + What, One, TimeWide(List, Base, 1, Files));
+    All := Best('threads0/' + What, All, TimeWide(List, Base, 0, Files));
   end;
-  Emit(Format('ahead %s %s %s %s %d', [Label, Us(Wide), Us(One), Us(All), Files]));
+  Emit(Format('ahead %s %s %s %s %d', [What, Us(Wide), Us(One), Us(All), Files]));
 end;
 
 procedure ReadAhead;

@@ -29,6 +29,18 @@ void ChooseBlockPaths(int HashType) {
 // committed.
 constexpr SIZE_T kWorkerStackReserve = 256 * 1024;
 
+// How long a thread that waits for news polls for it before it blocks on a
+// kernel object. Under Wine every wait on a kernel object and every wake
+// is a call to the Wine server, the one process that also opens and closes
+// every file: a caller that blocks once per small file adds two such calls
+// to the three that the file costs (10,000 files of 1 to 8 KiB: slower
+// with workers than without). Yielding the processor instead is no better
+// on a busy machine, where the scheduler may give the slice away for
+// milliseconds. So the waiter polls, for about the time a small file or
+// one read takes; a worker, which only waits when it is a window ahead,
+// for less.
+constexpr int64_t kCallerPollMicros = 300;
+constexpr int64_t kWorkerPollMicros = 50;
 }  // namespace
 
 uint32_t LogicalProcessors() {
@@ -126,6 +138,8 @@ TReadAhead::~TReadAhead() {
 void TReadAhead::Stop() {
   TLockHold Hold(fLock);
   fStop.store(true, std::memory_order_relaxed);
+  fCallerNews.fetch_add(1, std::memory_order_release);
+  fWindowNews.fetch_add(1, std::memory_order_release);
   fWorkerWake.Wake(fWorkersWaiting);
   fWorkersWaiting = 0;
 }
@@ -150,6 +164,7 @@ void TReadAhead::Work() noexcept {
 
 int32_t TReadAhead::Claim() {
   TLockHold Hold(fLock);
+  int64_t Budget = kWorkerPollMicros;
   for (;;) {
     // An entry that is not recognised is reported missing unlooked at: no
     // worker takes it.
@@ -165,6 +180,10 @@ int32_t TReadAhead::Claim() {
       Slot.Result = {TPassOutcome::Missing, {}};
       Slot.Failure = nullptr;
       return Index;
+    }
+    if (Budget > 0) {
+      Budget = PollFor(fWindowNews, Budget);
+      continue;
     }
     ++fWorkersWaiting;
     fLock.Leave();
@@ -200,7 +219,9 @@ void TReadAhead::Run(int32_t Index, TReadBuffer& Buffer) {
 
 void TReadAhead::Changed(int32_t Index) {
   // Index -1: a worker ended, and the caller may have to take its file.
-  if (fCallerWaiting && (Index < 0 || Index == fCallerWaitsFor)) {
+  if (Index >= 0 && Index != fCallerWaitsFor) return;
+  fCallerNews.fetch_add(1, std::memory_order_release);
+  if (fCallerWaiting) {
     fCallerWaiting = false;
     fCallerWake.Wake(1);
   }
@@ -212,21 +233,48 @@ bool TReadAhead::HasNews(const TSlot& Slot, int32_t Index, const TReplayed& Repl
           Slot.Steps > Replayed.Steps);
 }
 
+int64_t TReadAhead::PollFor(const std::atomic<uint32_t>& News, int64_t Budget) {
+  const uint32_t Seen = News.load(std::memory_order_acquire);
+  fLock.Leave();
+  LARGE_INTEGER Frequency, Start, Now;
+  QueryPerformanceFrequency(&Frequency);
+  QueryPerformanceCounter(&Start);
+  int64_t Spent = 0;
+  while (News.load(std::memory_order_acquire) == Seen && Spent < Budget) {
+    for (int Pause = 0; Pause < 64; ++Pause) YieldProcessor();
+    QueryPerformanceCounter(&Now);
+    Spent = (Now.QuadPart - Start.QuadPart) * 1000000 / Frequency.QuadPart;
+  }
+  fLock.Enter();
+  return Budget - Spent;
+}
+
 void TReadAhead::Retire(int32_t Index) {
   TLockHold Hold(fLock);
   if (Index <= fHead) return;
-  const int32_t Freed = std::min(Index - fHead, fWorkersWaiting);
   fHead = Index;
-  fWorkersWaiting -= Freed;
-  fWorkerWake.Wake(Freed);
+  fWindowNews.fetch_add(1, std::memory_order_release);
+  // Workers that gave up waiting and blocked are woken when a quarter of
+  // the window is free, each wake giving them a run of files, not one.
+  const int32_t Window = static_cast<int32_t>(fSlots.size());
+  const int32_t Free = fHead + Window - fNext;
+  if (fWorkersWaiting == 0 || Free < std::max(1, Window / 4)) return;
+  const int32_t Woken = std::min(Free, fWorkersWaiting);
+  fWorkersWaiting -= Woken;
+  fWorkerWake.Wake(Woken);
 }
 
 TPassResult TReadAhead::Pass(int32_t Index, const std::u16string& OpenPath, int HashType,
                              TChunkStep& Step) {
   Retire(Index);
+  {
+    TLockHold Hold(fLock);
+    fCallerWaitsFor = Index;
+  }
   TSlot& Slot = SlotOf(Index);
   TReplayed Replayed;
   for (;;) {
+    int64_t Budget = kCallerPollMicros;
     bool Opened = false, Started = false, Done = false, RunHere = false;
     uint64_t StartSize = 0;
     TPassResult Result{TPassOutcome::Missing, {}};
@@ -242,8 +290,11 @@ TPassResult TReadAhead::Pass(int32_t Index, const std::u16string& OpenPath, int 
           RunHere = true;
           break;
         }
+        if (Budget > 0) {
+          Budget = PollFor(fCallerNews, Budget);
+          continue;
+        }
         fCallerWaiting = true;
-        fCallerWaitsFor = Index;
         fLock.Leave();
         fCallerWake.Wait();
         fLock.Enter();

@@ -96,6 +96,9 @@ class TReadAhead final : public TPassSource {
   TSlot& SlotOf(int32_t Index) { return fSlots[static_cast<std::size_t>(Index) % fSlots.size()]; }
   // Under fLock: the slot of Index changed, or a worker ended.
   void Changed(int32_t Index);
+  // Leaves fLock and polls until News moves or Budget microseconds have
+  // passed; takes fLock again. Answers the budget left (0 or less: spent).
+  int64_t PollFor(const std::atomic<uint32_t>& News, int64_t Budget);
   bool HasNews(const TSlot& Slot, int32_t Index, const TReplayed& Replayed) const;
   void Retire(int32_t Index);
 
@@ -110,12 +113,17 @@ class TReadAhead final : public TPassSource {
   TWakeUp fWorkerWake;  // a worker waits here for the window to move
   TWakeUp fCallerWake;  // the caller waits here for its file's news
   std::atomic<bool> fStop{false};
+  // Move when there is news for the caller (its file's slot changed, a
+  // worker ended, the stop) and for the workers (the window moved, the
+  // stop), so that a waiting thread sees it without taking the lock.
+  std::atomic<uint32_t> fCallerNews{0};
+  std::atomic<uint32_t> fWindowNews{0};
   int32_t fNext = 0;  // the next entry a worker may claim
   int32_t fHead = 0;  // the entry whose reports the caller makes
   int32_t fLive = 0;  // workers that have not ended
   int32_t fWorkersWaiting = 0;
   bool fCallerWaiting = false;
-  int32_t fCallerWaitsFor = -1;
+  int32_t fCallerWaitsFor = -1;  // the entry of the caller's Pass
 
   std::vector<HANDLE> fThreads;
   std::vector<TStepRun> fReplay;          // the caller's copy of a slot's new runs
