@@ -34,11 +34,10 @@ constexpr SIZE_T kWorkerStackReserve = 256 * 1024;
 // is a call to the Wine server, the one process that also opens and closes
 // every file: a caller that blocks once per small file adds two such calls
 // to the three that the file costs (10,000 files of 1 to 8 KiB: slower
-// with workers than without). Yielding the processor instead is no better
-// on a busy machine, where the scheduler may give the slice away for
-// milliseconds. So the waiter polls, for about the time a small file or
-// one read takes; a worker, which only waits when it is a window ahead,
-// for less.
+// with workers than without). So the waiter polls, for about the time a
+// small file or one read takes, yielding its processor between polls to
+// whatever is ready to run (on a busy machine the Wine server among them);
+// a worker, which only waits when it is a window ahead, for less.
 constexpr int64_t kCallerPollMicros = 300;
 constexpr int64_t kWorkerPollMicros = 50;
 }  // namespace
@@ -241,7 +240,9 @@ int64_t TReadAhead::PollFor(const std::atomic<uint32_t>& News, int64_t Budget) {
   QueryPerformanceCounter(&Start);
   int64_t Spent = 0;
   while (News.load(std::memory_order_acquire) == Seen && Spent < Budget) {
-    for (int Pause = 0; Pause < 64; ++Pause) YieldProcessor();
+    for (int Pause = 0; Pause < 16; ++Pause) YieldProcessor();
+    if (News.load(std::memory_order_acquire) != Seen) break;
+    SwitchToThread();
     QueryPerformanceCounter(&Now);
     Spent = (Now.QuadPart - Start.QuadPart) * 1000000 / Frequency.QuadPart;
   }
