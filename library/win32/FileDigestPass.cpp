@@ -5,6 +5,7 @@
 
 #include "DeviceNames.h"
 #include "DigestText.h"
+#include "ExtendedLengthForm.h"
 #include "FileOpen.h"
 #include "HashTypes.h"
 #include "ReadSize.h"
@@ -31,6 +32,9 @@ TPassResult RunFileDigestPass(std::u16string_view FileName, int HashType, TChunk
   // port's read waits forever, NUL reads as an empty file. It names no file,
   // so it is missing, and nothing is opened.
   if (EndsInReservedDeviceName(FileName)) return {TPassOutcome::Missing, {}};
+  // A name longer than any path names no file either, and is not handed
+  // to the system's path conversion (FullExtendedPath.cpp says why).
+  if (FileName.size() > kLongestPath) return {TPassOutcome::Missing, {}};
   // The open comes first: an existing file is found by one name lookup. Only
   // a failed open asks the existence test whether the name denotes a file at
   // all, which tells a missing file (-3) from one that cannot be opened (-5).

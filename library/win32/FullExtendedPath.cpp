@@ -5,6 +5,11 @@
 
 std::u16string FullExtendedPath(std::u16string_view Path) {
   if (Path.empty()) return {};
+  // Never handed to the system: under Wine, GetFullPathNameW of a name of
+  // hundreds of megabytes (a list's line) writes through a null pointer when
+  // its own copy of the name cannot be allocated, which a large-address-aware
+  // host lets the library's allocations come close to.
+  if (Path.size() > kLongestPath) return std::u16string(Path);
   const std::u16string Given(Path);  // the API wants a terminated text
   // The answer without a buffer is the size the full path needs, its NUL
   // included; the current folder may change between two calls on another

@@ -8,5 +8,6 @@
 #include <string_view>
 
 // An empty path stays empty (it names no file); a path that cannot be made
-// full is kept as it is, so that the open fails on it as it would anyway.
+// full, or that is longer than any path can be (kLongestPath), is kept as it
+// is, so that the open fails on it as it would anyway.
 std::u16string FullExtendedPath(std::u16string_view Path);

@@ -193,6 +193,21 @@ TEST(SharedHostileList, OneLineOfTenMegabytes) {
   EXPECT_GT(Run.Log.size(), Name.size());
   EXPECT_EQ(LogSummaryOf(Run.Log),
             "Total Files:  1  Files Processed:  1  Ok:  0  Missing:  1  Bad:  0");
+  // The wide exports alike: missing, and never handed to the system's path
+  // conversion, which such a name can make fail without a word.
+  const std::wstring ListW = Wide(List), DirW = Wide(Dir), NameW = Wide(Dir + "\\" + Name);
+  std::vector<TCaseReport> Reports;
+  EXPECT_EQ(
+      Host.CheckHashesFromFileW(reinterpret_cast<const char16_t*>(ListW.c_str()),
+                                reinterpret_cast<const char16_t*>(DirW.c_str()), {}, Reports, 0),
+      1);
+  ASSERT_EQ(Reports.size(), 2u);
+  EXPECT_EQ(Reports[0].Name.size(), Name.size());
+  EXPECT_EQ(Reports[1].Status, kResultMissing);
+  const char* Hash = nullptr;
+  std::vector<TCaseReport> None;
+  EXPECT_EQ(Host.GetFileHashW(reinterpret_cast<const char16_t*>(NameW.c_str()), &Hash, 1, {}, None),
+            kResultMissing);
 }
 
 TEST(SharedHostileList, OddListsEndAsTheirTextSays) {
