@@ -10,6 +10,7 @@ ROOT=${ROOT:-$(cd "$(dirname "$0")/../.." && pwd)}
 cd "$ROOT"
 PICTURES="$ROOT/build/screenshot/pictures"
 rm -rf "$PICTURES"
+mkdir -p "$ROOT/build/screenshot"
 bash scripts/screenshot.sh "$PICTURES" >"$ROOT/build/screenshot/run-step.txt" 2>&1 \
   || { tail -n 5 "$ROOT/build/screenshot/run-step.txt"; exit 1; }
 
