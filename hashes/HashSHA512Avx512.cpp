@@ -43,6 +43,17 @@ inline void RoundTerms(__m128i P0, __m128i P1, __m128i P2, __m128i& Ua, __m128i&
   Ue = Ua;
 }
 
+// One round; D (the oldest pair, {d, h}) receives the new {a, e}. Wk holds
+// W[t] + K[t] in its high lane.
+inline void Round(__m128i A, __m128i B, __m128i C, __m128i& D, __m128i Wk) {
+  __m128i Ua, Ue;
+  RoundTerms(A, B, C, Ua, Ue);
+  const __m128i T1 = _mm_add_epi64(Ue, _mm_add_epi64(D, Wk));  // high lane
+  const __m128i T1T1 = _mm_unpackhi_epi64(T1, T1);
+  const __m128i T2D = _mm_unpacklo_epi64(Ua, D);  // {Σ0(a) + Maj, d}
+  D = _mm_add_epi64(T1T1, T2D);
+}
+
 // VZEROALL clears the registers the 32-bit code can reach and ends the
 // AVX state; 64-bit code may also have used XMM16-31.
 inline void ClearRegisters() {

@@ -20,14 +20,6 @@ inline __m128i Left(__m128i X) {
 }
 inline __m128i Xor(__m128i X, __m128i Y) { return _mm_xor_si128(X, Y); }
 
-inline __m128i BigSigma0(__m128i X) {  // ROTR 28, 34, 39
-  return Xor(Xor(Xor(Right<28>(X), Left<36>(X)), Xor(Right<34>(X), Left<30>(X))),
-             Xor(Right<39>(X), Left<25>(X)));
-}
-inline __m128i BigSigma1(__m128i X) {  // ROTR 14, 18, 41
-  return Xor(Xor(Xor(Right<14>(X), Left<50>(X)), Xor(Right<18>(X), Left<46>(X))),
-             Xor(Right<41>(X), Left<23>(X)));
-}
 inline __m128i SmallSigma0(__m128i X) {  // ROTR 1, 8, SHR 7
   return Xor(Xor(Xor(Right<1>(X), Left<63>(X)), Xor(Right<8>(X), Left<56>(X))), Right<7>(X));
 }
@@ -35,13 +27,42 @@ inline __m128i SmallSigma1(__m128i X) {  // ROTR 19, 61, SHR 6
   return Xor(Xor(Xor(Right<19>(X), Left<45>(X)), Xor(Right<61>(X), Left<3>(X))), Right<6>(X));
 }
 
-// Maj(a, b, c) = b ^ ((a ^ b) & (b ^ c)); Ch(e, f, g) = g ^ (e & (f ^ g)).
-inline void RoundTerms(__m128i P0, __m128i P1, __m128i P2, __m128i& Ua, __m128i& Ue) {
-  const __m128i X12 = Xor(P1, P2);
-  const __m128i Maj = Xor(P1, _mm_and_si128(Xor(P0, P1), X12));
-  const __m128i Ch = Xor(P2, _mm_and_si128(P0, X12));
-  Ua = _mm_add_epi64(BigSigma0(P0), Maj);
-  Ue = _mm_add_epi64(BigSigma1(P0), Ch);
+// One round; D (the oldest pair, {d, h}) receives the new {a, e}. Wk holds
+// W[t] + K[t] in its high lane. Written as one block of instructions, as
+// the compiler schedules the intrinsics: it computes all twelve shifts of
+// Σ0 and Σ1 first and passes them through the stack, which puts a store
+// and a load into the path from one {a, e} to the next each time. Here the
+// two Σ are trees of depth 4 over two scratch registers, Σ1(e) + Ch(e, f,
+// g) + h + Wk makes T1 in the high lane and Σ0(a) + Maj(a, b, c) T2 in the
+// low one; a, b, c, d and four scratch registers are all eight.
+inline void Round(__m128i A, __m128i B, __m128i C, __m128i& D, const __m128i& Wk) {
+  __m128i S, T, U, V;
+  asm(  // S = Σ1: ROTR 14, 18, 41 of both lanes.
+      "movdqa %[a], %[s]\n\t psrlq $14, %[s]\n\t"
+      "movdqa %[a], %[u]\n\t psllq $50, %[u]\n\t pxor %[u], %[s]\n\t"
+      "movdqa %[a], %[u]\n\t psrlq $18, %[u]\n\t"
+      "movdqa %[a], %[v]\n\t psllq $46, %[v]\n\t pxor %[v], %[u]\n\t pxor %[u], %[s]\n\t"
+      "movdqa %[a], %[u]\n\t psrlq $41, %[u]\n\t"
+      "movdqa %[a], %[v]\n\t psllq $23, %[v]\n\t pxor %[v], %[u]\n\t pxor %[u], %[s]\n\t"
+      // T = Σ0: ROTR 28, 34, 39 of both lanes.
+      "movdqa %[a], %[t]\n\t psrlq $28, %[t]\n\t"
+      "movdqa %[a], %[u]\n\t psllq $36, %[u]\n\t pxor %[u], %[t]\n\t"
+      "movdqa %[a], %[u]\n\t psrlq $34, %[u]\n\t"
+      "movdqa %[a], %[v]\n\t psllq $30, %[v]\n\t pxor %[v], %[u]\n\t pxor %[u], %[t]\n\t"
+      "movdqa %[a], %[u]\n\t psrlq $39, %[u]\n\t"
+      "movdqa %[a], %[v]\n\t psllq $25, %[v]\n\t pxor %[v], %[u]\n\t pxor %[u], %[t]\n\t"
+      // S += Ch = g ^ (e & (f ^ g)), plus h + Wk: T1 in the high lane.
+      "movdqa %[b], %[u]\n\t pxor %[c], %[u]\n\t pand %[a], %[u]\n\t pxor %[c], %[u]\n\t"
+      "paddq %[wk], %[u]\n\t paddq %[d], %[u]\n\t paddq %[u], %[s]\n\t"
+      // T += Maj = b ^ ((a ^ b) & (b ^ c)): T2 in the low lane.
+      "movdqa %[a], %[u]\n\t pxor %[b], %[u]\n\t"
+      "movdqa %[b], %[v]\n\t pxor %[c], %[v]\n\t pand %[v], %[u]\n\t pxor %[b], %[u]\n\t"
+      "paddq %[u], %[t]\n\t"
+      // D = {T2, d} + {T1, T1}.
+      "punpckhqdq %[s], %[s]\n\t punpcklqdq %[d], %[t]\n\t paddq %[s], %[t]\n\t"
+      "movdqa %[t], %[d]"
+      : [d] "+x"(D), [s] "=&x"(S), [t] "=&x"(T), [u] "=&x"(U), [v] "=&x"(V)
+      : [a] "x"(A), [b] "x"(B), [c] "x"(C), [wk] "m"(Wk));
 }
 
 inline void ClearRegisters() { ClearVectorRegisters(); }
