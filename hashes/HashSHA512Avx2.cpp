@@ -11,13 +11,6 @@ namespace {
 
 inline __m128i Xor(__m128i X, __m128i Y) { return _mm_xor_si128(X, Y); }
 
-// Rotation right of the low lane by Na and of the high lane by Ne.
-template <int Na, int Ne>
-inline __m128i RotatePair(__m128i X) {
-  return Xor(_mm_srlv_epi64(X, _mm_set_epi64x(Ne, Na)),
-             _mm_sllv_epi64(X, _mm_set_epi64x(64 - Ne, 64 - Na)));
-}
-
 template <int N>
 inline __m128i Right(__m128i X) {
   return _mm_srli_epi64(X, N);
@@ -34,31 +27,37 @@ inline __m128i SmallSigma1(__m128i X) {  // ROTR 19, 61, SHR 6
   return Xor(Xor(Xor(Right<19>(X), Left<45>(X)), Xor(Right<61>(X), Left<3>(X))), Right<6>(X));
 }
 
-// {Σ0(a), Σ1(e)} from {a, e}: ROTR 28, 34, 39 and ROTR 14, 18, 41.
-// Maj(a, b, c) = b ^ ((a ^ b) & (b ^ c)) for the low lane and
-// Ch(e, f, g) = g ^ (e & (f ^ g)) for the high lane.
-// Nested, ROTR 28 (x ^ ROTR 6 (x ^ ROTR 5 x)) and ROTR 14 (x ^ ROTR 4 (x ^
-// ROTR 23 x)), the rotations need two registers where side by side they
-// need six, which 32-bit code only has by spilling into the round's path.
-inline void RoundTerms(__m128i P0, __m128i P1, __m128i P2, __m128i& Ua, __m128i& Ue) {
-  const __m128i Sigma =
-      RotatePair<28, 14>(Xor(P0, RotatePair<6, 4>(Xor(P0, RotatePair<5, 23>(P0)))));
-  const __m128i X12 = Xor(P1, P2);
-  const __m128i Maj = Xor(P1, _mm_and_si128(Xor(P0, P1), X12));
-  const __m128i Ch = Xor(P2, _mm_and_si128(P0, X12));
-  Ua = _mm_add_epi64(Sigma, _mm_blend_epi32(Maj, Ch, 0x0c));
-  Ue = Ua;
-}
+// Shift counts of the rotations of {Σ0(a), Σ1(e)}: ROTR 28, 34, 39 of the
+// low lane and ROTR 14, 18, 41 of the high one, each as a right and a left
+// shift.
+alignas(16) constexpr uint64_t SigmaRight[3][2] = {{28, 14}, {34, 18}, {39, 41}};
+alignas(16) constexpr uint64_t SigmaLeft[3][2] = {{36, 50}, {30, 46}, {25, 23}};
 
 // One round; D (the oldest pair, {d, h}) receives the new {a, e}. Wk holds
-// W[t] + K[t] in its high lane.
-inline void Round(__m128i A, __m128i B, __m128i C, __m128i& D, __m128i Wk) {
-  __m128i Ua, Ue;
-  RoundTerms(A, B, C, Ua, Ue);
-  const __m128i T1 = _mm_add_epi64(Ue, _mm_add_epi64(D, Wk));  // high lane
-  const __m128i T1T1 = _mm_unpackhi_epi64(T1, T1);
-  const __m128i T2D = _mm_unpacklo_epi64(Ua, D);  // {Σ0(a) + Maj, d}
-  D = _mm_add_epi64(T1T1, T2D);
+// W[t] + K[t] in its high lane. Written as one block of instructions: from
+// intrinsics the compiler spills the round's terms to the stack, in the
+// path from one {a, e} to the next. {Σ0(a), Σ1(e)} is a tree of depth 4;
+// Maj(a, b, c) = b ^ ((a ^ b) & (b ^ c)) goes to the low lane and Ch(e, f,
+// g) = g ^ (e & (f ^ g)) to the high one; T2 is Σ + {Maj, Ch} in the low
+// lane and T1 the same plus h + Wk in the high one, both one add after Σ.
+inline void Round(__m128i A, __m128i B, __m128i C, __m128i& D, const __m128i& Wk) {
+  __m128i S, T, U, V;
+  asm("vpsrlvq %[r0], %[a], %[s]\n\t vpsllvq %[l0], %[a], %[u]\n\t vpxor %[u], %[s], %[s]\n\t"
+      "vpsrlvq %[r1], %[a], %[u]\n\t vpsllvq %[l1], %[a], %[v]\n\t vpxor %[v], %[u], %[u]\n\t"
+      "vpxor %[u], %[s], %[s]\n\t"
+      "vpsrlvq %[r2], %[a], %[u]\n\t vpsllvq %[l2], %[a], %[v]\n\t vpxor %[v], %[u], %[u]\n\t"
+      "vpxor %[u], %[s], %[s]\n\t"
+      "vpxor %[c], %[b], %[t]\n\t vpxor %[b], %[a], %[u]\n\t vpand %[t], %[u], %[u]\n\t"
+      "vpxor %[b], %[u], %[u]\n\t vpand %[t], %[a], %[v]\n\t vpxor %[c], %[v], %[v]\n\t"
+      "vpblendd $0xc, %[v], %[u], %[u]\n\t"
+      "vpaddq %[wk], %[d], %[t]\n\t vpaddq %[u], %[t], %[t]\n\t"
+      "vpaddq %[s], %[u], %[u]\n\t vpaddq %[s], %[t], %[t]\n\t"
+      "vpunpckhqdq %[t], %[t], %[t]\n\t vpunpcklqdq %[d], %[u], %[u]\n\t"
+      "vpaddq %[t], %[u], %[d]"
+      : [d] "+x"(D), [s] "=&x"(S), [t] "=&x"(T), [u] "=&x"(U), [v] "=&x"(V)
+      : [a] "x"(A), [b] "x"(B), [c] "x"(C), [wk] "m"(Wk), [r0] "m"(SigmaRight[0]),
+        [r1] "m"(SigmaRight[1]), [r2] "m"(SigmaRight[2]), [l0] "m"(SigmaLeft[0]),
+        [l1] "m"(SigmaLeft[1]), [l2] "m"(SigmaLeft[2]));
 }
 
 // VZEROALL also ends the AVX state that would slow later SSE code.
