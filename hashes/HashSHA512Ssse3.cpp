@@ -10,22 +10,28 @@ namespace {
 
 // Rotations become two shifts whose results share no bit, so the three
 // rotations of each σ and Σ are one xor of their six shifts.
-template <int N>
-inline __m128i Right(__m128i X) {
-  return _mm_srli_epi64(X, N);
-}
-template <int N>
-inline __m128i Left(__m128i X) {
-  return _mm_slli_epi64(X, N);
-}
-inline __m128i Xor(__m128i X, __m128i Y) { return _mm_xor_si128(X, Y); }
-
+// σ0 and σ1 as one block of instructions each, the xor made in order over
+// one scratch register: from intrinsics the compiler computes the shifts
+// first and keeps them on the stack.
+#define QUORVIK_SHIFT_XOR(OP, N) \
+  "movdqa %[x], %[u]\n\t " OP " $" #N ", %[u]\n\t pxor %[u], %[s]\n\t"
 inline __m128i SmallSigma0(__m128i X) {  // ROTR 1, 8, SHR 7
-  return Xor(Xor(Xor(Right<1>(X), Left<63>(X)), Xor(Right<8>(X), Left<56>(X))), Right<7>(X));
+  __m128i S, U;
+  asm("movdqa %[x], %[s]\n\t psrlq $1, %[s]\n\t" QUORVIK_SHIFT_XOR("psllq", 63)
+          QUORVIK_SHIFT_XOR("psrlq", 8) QUORVIK_SHIFT_XOR("psllq", 56) QUORVIK_SHIFT_XOR("psrlq", 7)
+      : [s] "=&x"(S), [u] "=&x"(U)
+      : [x] "x"(X));
+  return S;
 }
 inline __m128i SmallSigma1(__m128i X) {  // ROTR 19, 61, SHR 6
-  return Xor(Xor(Xor(Right<19>(X), Left<45>(X)), Xor(Right<61>(X), Left<3>(X))), Right<6>(X));
+  __m128i S, U;
+  asm("movdqa %[x], %[s]\n\t psrlq $19, %[s]\n\t" QUORVIK_SHIFT_XOR("psllq", 45)
+          QUORVIK_SHIFT_XOR("psrlq", 61) QUORVIK_SHIFT_XOR("psllq", 3) QUORVIK_SHIFT_XOR("psrlq", 6)
+      : [s] "=&x"(S), [u] "=&x"(U)
+      : [x] "x"(X));
+  return S;
 }
+#undef QUORVIK_SHIFT_XOR
 
 // One round; D (the oldest pair, {d, h}) receives the new {a, e}. Wk holds
 // W[t] + K[t] in its high lane. Written as one block of instructions, as
