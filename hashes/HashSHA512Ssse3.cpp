@@ -1,6 +1,11 @@
 // SHA-512 block function for SSSE3: SSE2 64-bit lanes, with PSHUFB for the
-// byte order. SSE2 shifts take one count for both lanes, so Σ0 and Σ1 are
-// each computed on the whole {a, e} pair and the useful lane is taken.
+// byte order. Rotations become two shifts whose results share no bit, so
+// the three rotations of each σ and Σ are one xor of their six shifts.
+//
+// The round and σ0, σ1 are written as blocks of instructions: from
+// intrinsics the compiler computes all the shifts first and keeps them on
+// the stack, and the round's would then pass through a store and a load on
+// the way from one a to the next.
 
 #include <immintrin.h>
 
@@ -8,11 +13,7 @@
 
 namespace {
 
-// Rotations become two shifts whose results share no bit, so the three
-// rotations of each σ and Σ are one xor of their six shifts.
-// σ0 and σ1 as one block of instructions each, the xor made in order over
-// one scratch register: from intrinsics the compiler computes the shifts
-// first and keeps them on the stack.
+// The xor made in order over one scratch register.
 #define QUORVIK_SHIFT_XOR(OP, N) \
   "movdqa %[x], %[u]\n\t " OP " $" #N ", %[u]\n\t pxor %[u], %[s]\n\t"
 inline __m128i SmallSigma0(__m128i X) {  // ROTR 1, 8, SHR 7
@@ -33,42 +34,43 @@ inline __m128i SmallSigma1(__m128i X) {  // ROTR 19, 61, SHR 6
 }
 #undef QUORVIK_SHIFT_XOR
 
-// One round; D (the oldest pair, {d, h}) receives the new {a, e}. Wk holds
-// W[t] + K[t] in its high lane. Written as one block of instructions, as
-// the compiler schedules the intrinsics: it computes all twelve shifts of
-// Σ0 and Σ1 first and passes them through the stack, which puts a store
-// and a load into the path from one {a, e} to the next each time. Here the
-// two Σ are trees of depth 4 over two scratch registers, Σ1(e) + Ch(e, f,
-// g) + h + Wk makes T1 in the high lane and Σ0(a) + Maj(a, b, c) T2 in the
-// low one; a, b, c, d and four scratch registers are all eight.
-inline void Round(__m128i A, __m128i B, __m128i C, __m128i& D, const __m128i& Wk) {
-  __m128i S, T, U, V;
-  asm(  // S = Σ1: ROTR 14, 18, 41 of both lanes.
-      "movdqa %[a], %[s]\n\t psrlq $14, %[s]\n\t"
-      "movdqa %[a], %[u]\n\t psllq $50, %[u]\n\t pxor %[u], %[s]\n\t"
-      "movdqa %[a], %[u]\n\t psrlq $18, %[u]\n\t"
-      "movdqa %[a], %[v]\n\t psllq $46, %[v]\n\t pxor %[v], %[u]\n\t pxor %[u], %[s]\n\t"
-      "movdqa %[a], %[u]\n\t psrlq $41, %[u]\n\t"
-      "movdqa %[a], %[v]\n\t psllq $23, %[v]\n\t pxor %[v], %[u]\n\t pxor %[u], %[s]\n\t"
-      // T = Σ0: ROTR 28, 34, 39 of both lanes.
-      "movdqa %[a], %[t]\n\t psrlq $28, %[t]\n\t"
-      "movdqa %[a], %[u]\n\t psllq $36, %[u]\n\t pxor %[u], %[t]\n\t"
-      "movdqa %[a], %[u]\n\t psrlq $34, %[u]\n\t"
-      "movdqa %[a], %[v]\n\t psllq $30, %[v]\n\t pxor %[v], %[u]\n\t pxor %[u], %[t]\n\t"
-      "movdqa %[a], %[u]\n\t psrlq $39, %[u]\n\t"
-      "movdqa %[a], %[v]\n\t psllq $25, %[v]\n\t pxor %[v], %[u]\n\t pxor %[u], %[t]\n\t"
-      // S += Ch = g ^ (e & (f ^ g)), plus h + Wk: T1 in the high lane.
-      "movdqa %[b], %[u]\n\t pxor %[c], %[u]\n\t pand %[a], %[u]\n\t pxor %[c], %[u]\n\t"
-      "paddq %[wk], %[u]\n\t paddq %[d], %[u]\n\t paddq %[u], %[s]\n\t"
-      // T += Maj = b ^ ((a ^ b) & (b ^ c)): T2 in the low lane.
+// One round: e' = Σ1(e) + (K + d) and a' = Σ0(a) + (Maj(a, b, c) + T1),
+// with K = h + W[t] + K[t] + Ch(e, f, g) and T1 = Σ1(e) + K. Each Σ is a
+// tree of depth four over two scratch registers, so a' is five operations
+// after a and e' five after e (T1 + T2 would make six); e' is ready first,
+// so the T1 that a' waits for is no later than Σ0(a).
+inline void Round(__m128i A, __m128i E, const __m128i& B, const __m128i& C, const __m128i& D,
+                  const __m128i& F, const __m128i& G, const __m128i& H, const uint64_t& Wk,
+                  __m128i& Na, __m128i& Ne) {
+  __m128i U, V, X;
+  asm(  // X = K, with Ch(e, f, g) = g ^ (e & (f ^ g)).
+      "movq %[wk], %[x]\n\t paddq %[h], %[x]\n\t"
+      "movdqa %[f], %[u]\n\t pxor %[g], %[u]\n\t pand %[e], %[u]\n\t pxor %[g], %[u]\n\t"
+      "paddq %[u], %[x]\n\t"
+      // Ne = Σ1(e): ROTR 14, 18, 41.
+      "movdqa %[e], %[ne]\n\t psrlq $14, %[ne]\n\t"
+      "movdqa %[e], %[u]\n\t psllq $50, %[u]\n\t pxor %[u], %[ne]\n\t"
+      "movdqa %[e], %[u]\n\t psrlq $18, %[u]\n\t"
+      "movdqa %[e], %[v]\n\t psllq $46, %[v]\n\t pxor %[v], %[u]\n\t pxor %[u], %[ne]\n\t"
+      "movdqa %[e], %[u]\n\t psrlq $41, %[u]\n\t"
+      "movdqa %[e], %[v]\n\t psllq $23, %[v]\n\t pxor %[v], %[u]\n\t pxor %[u], %[ne]\n\t"
+      // X = T1, Ne = e'.
+      "movdqa %[x], %[u]\n\t paddq %[d], %[u]\n\t paddq %[ne], %[x]\n\t paddq %[u], %[ne]\n\t"
+      // X += Maj(a, b, c) = b ^ ((a ^ b) & (b ^ c)).
       "movdqa %[a], %[u]\n\t pxor %[b], %[u]\n\t"
       "movdqa %[b], %[v]\n\t pxor %[c], %[v]\n\t pand %[v], %[u]\n\t pxor %[b], %[u]\n\t"
-      "paddq %[u], %[t]\n\t"
-      // D = {T2, d} + {T1, T1}.
-      "punpckhqdq %[s], %[s]\n\t punpcklqdq %[d], %[t]\n\t paddq %[s], %[t]\n\t"
-      "movdqa %[t], %[d]"
-      : [d] "+x"(D), [s] "=&x"(S), [t] "=&x"(T), [u] "=&x"(U), [v] "=&x"(V)
-      : [a] "x"(A), [b] "x"(B), [c] "x"(C), [wk] "m"(Wk));
+      "paddq %[u], %[x]\n\t"
+      // Na = Σ0(a) + X: ROTR 28, 34, 39.
+      "movdqa %[a], %[na]\n\t psrlq $28, %[na]\n\t"
+      "movdqa %[a], %[u]\n\t psllq $36, %[u]\n\t pxor %[u], %[na]\n\t"
+      "movdqa %[a], %[u]\n\t psrlq $34, %[u]\n\t"
+      "movdqa %[a], %[v]\n\t psllq $30, %[v]\n\t pxor %[v], %[u]\n\t pxor %[u], %[na]\n\t"
+      "movdqa %[a], %[u]\n\t psrlq $39, %[u]\n\t"
+      "movdqa %[a], %[v]\n\t psllq $25, %[v]\n\t pxor %[v], %[u]\n\t pxor %[u], %[na]\n\t"
+      "paddq %[x], %[na]"
+      : [na] "=&x"(Na), [ne] "=&x"(Ne), [u] "=&x"(U), [v] "=&x"(V), [x] "=&x"(X)
+      : [a] "x"(A), [e] "x"(E), [b] "m"(B), [c] "m"(C), [d] "m"(D), [f] "m"(F), [g] "m"(G),
+        [h] "m"(H), [wk] "m"(Wk));
 }
 
 inline void ClearRegisters() { ClearVectorRegisters(); }
