@@ -7,10 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 
-// Threads = 0: past 16 workers, files in the page cache come no faster
-// (the copies from the cache and the opens are shared by all of them),
-// while each worker still costs a thread and a read buffer in the setup.
-inline constexpr int32_t kMaxAutoWorkers = 16;
+// Threads = 0: eight workers hash eight large files from the page cache
+// 7x as fast as one (MD5 and SHA-256, 8 x 128 MiB, under Wine on 15
+// logical processors); more add little there, as the copies from the cache
+// share the memory, and for many small files they only queue for the
+// opens (under Wine every open and close is served by one process: 15
+// workers took nearly twice as long as 4 over 10,000 files of 1 to 8 KiB).
+inline constexpr int32_t kMaxAutoWorkers = 8;
 // Any Threads: a bound on what a script's figure can make the setup hold.
 inline constexpr int32_t kMaxWorkers = 64;
 // Files a worker may have begun or finished ahead of the one whose reports
