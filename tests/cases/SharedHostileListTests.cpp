@@ -38,8 +38,27 @@ uint64_t PeakGrowthOf(TCall&& Call) {
   return After.PeakWorkingSet > Before.WorkingSet ? After.PeakWorkingSet - Before.WorkingSet : 0;
 }
 
+// A process's first logged batch takes a handle that it keeps for good (a
+// first use: the runs of many calls find no growth after their warm-up), so
+// a case run alone would count it as the hostile list's: one ordinary batch
+// of one missing file first, once per process.
+void FirstBatchOfTheProcess(TCaseHost& Host, const std::string& Dir) {
+  static bool Done = false;
+  if (Done) return;
+  Done = true;
+  const std::string List = Dir + "\\first-batch.md5";
+  FILE* File = std::fopen(List.c_str(), "wb");
+  ASSERT_NE(File, nullptr) << List;
+  std::fputs("d41d8cd98f00b204e9800998ecf8427e *no-such-file.bin\r\n", File);
+  std::fclose(File);
+  std::vector<TCaseReport> Reports;
+  Host.CheckHashesFromFile(List.c_str(), Dir.c_str(), {}, Reports, 1);
+  std::remove(List.c_str());
+}
+
 TListRun RunHostileList(TCaseHost& Host, const std::string& Dir, const std::string& List,
                         const std::string& Base) {
+  FirstBatchOfTheProcess(Host, Dir);
   const uintptr_t NextHandle = TakeResourceSnapshot().NextHandle;
   TListRun Run;
   Run.PeakGrowth = PeakGrowthOf(
