@@ -11,6 +11,9 @@
 #
 #   bash scripts/screenshot.sh [FOLDER]     (default docs/)
 #
+# LANGUAGE (a name of QuorvikLanguages.iss: german, japanese, ...) runs the
+# setup in that language instead of English, for a look at its texts.
+#
 # FOLDER receives progress-page.png and finished-page.png; build/screenshot/
 # result.txt (what the example found, as its /out= writes it) and setup.log,
 # the setup's log, whose line "Finished page: the summary at X,Y, W x H, on
@@ -49,19 +52,19 @@ wineserver -w
 
 cat >"$WORK/capture.sh" <<'EOF'
 #!/usr/bin/env bash
-# Runs on the virtual display: ROOT, WORK, OUT, APP and APP_WINDOWS come
-# from the environment.
+# Runs on the virtual display: ROOT, WORK, OUT, APP, APP_WINDOWS and
+# LANGUAGE come from the environment.
 set -euo pipefail
 source "$ROOT/scripts/test-lib.sh"
 # The folder must not exist yet, or the wizard asks about it.
-wine "$WORK/out/setup.exe" /LANG=english /reportdelay=1500 "/DIR=$APP_WINDOWS" "/out=$(winpath "$WORK/result.txt")" \
+wine "$WORK/out/setup.exe" "/LANG=${LANGUAGE:-english}" /reportdelay=1500 "/DIR=$APP_WINDOWS" "/out=$(winpath "$WORK/result.txt")" \
   "/LOG=$(winpath "$WORK/setup.log")" </dev/null >"$WORK/run.txt" 2>&1 &
 setup_pid=$!
 
 window=""
 # The first run on a display in a new prefix takes a while.
 for _ in $(seq 1 360); do
-  window=$(xdotool search --name '^Setup - ' 2>/dev/null | head -n 1 || true)
+  window=$(xdotool search --name 'Quorvik Verify Example' 2>/dev/null | head -n 1 || true)
   [ -n "$window" ] && break
   sleep 0.5
 done
@@ -110,6 +113,6 @@ if kill -0 "$setup_pid" 2>/dev/null; then kill "$setup_pid"; fi
 EOF
 
 echo "screenshot: running the setup on a virtual display"
-ROOT="$ROOT" WORK="$WORK" OUT="$OUT" timeout 600 xvfb-run -a -s '-screen 0 1024x768x24' bash "$WORK/capture.sh"
+ROOT="$ROOT" WORK="$WORK" OUT="$OUT" LANGUAGE="${LANGUAGE:-english}" timeout 600 xvfb-run -a -s '-screen 0 1024x768x24' bash "$WORK/capture.sh"
 WINEPREFIX="$WINEPREFIX" wineserver -k 2>/dev/null || true
 echo "screenshot: $OUT/progress-page.png, $OUT/finished-page.png"
