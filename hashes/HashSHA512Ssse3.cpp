@@ -13,32 +13,42 @@
 
 namespace {
 
-// The xor made in order over one scratch register.
-#define QUORVIK_SHIFT_XOR(OP, N) \
-  "movdqa %[x], %[u]\n\t " OP " $" #N ", %[u]\n\t pxor %[u], %[s]\n\t"
-inline __m128i SmallSigma0(__m128i X) {  // ROTR 1, 8, SHR 7
+// σ = ROTR R1 ^ ROTR R2 ^ SHR N, the xor made in order over one scratch
+// register.
+template <int R1, int R2, int N>
+inline __m128i SmallSigma(__m128i X) {
   __m128i S, U;
-  asm("movdqa %[x], %[s]\n\t psrlq $1, %[s]\n\t" QUORVIK_SHIFT_XOR("psllq", 63)
-          QUORVIK_SHIFT_XOR("psrlq", 8) QUORVIK_SHIFT_XOR("psllq", 56) QUORVIK_SHIFT_XOR("psrlq", 7)
+  asm("movdqa %[x], %[s]\n\t psrlq %[r1], %[s]\n\t"
+      "movdqa %[x], %[u]\n\t psllq %[l1], %[u]\n\t pxor %[u], %[s]\n\t"
+      "movdqa %[x], %[u]\n\t psrlq %[r2], %[u]\n\t pxor %[u], %[s]\n\t"
+      "movdqa %[x], %[u]\n\t psllq %[l2], %[u]\n\t pxor %[u], %[s]\n\t"
+      "movdqa %[x], %[u]\n\t psrlq %[n], %[u]\n\t pxor %[u], %[s]"
       : [s] "=&x"(S), [u] "=&x"(U)
-      : [x] "x"(X));
+      : [x] "x"(X), [r1] "i"(R1), [l1] "i"(64 - R1), [r2] "i"(R2), [l2] "i"(64 - R2), [n] "i"(N));
   return S;
 }
-inline __m128i SmallSigma1(__m128i X) {  // ROTR 19, 61, SHR 6
-  __m128i S, U;
-  asm("movdqa %[x], %[s]\n\t psrlq $19, %[s]\n\t" QUORVIK_SHIFT_XOR("psllq", 45)
-          QUORVIK_SHIFT_XOR("psrlq", 61) QUORVIK_SHIFT_XOR("psllq", 3) QUORVIK_SHIFT_XOR("psrlq", 6)
-      : [s] "=&x"(S), [u] "=&x"(U)
-      : [x] "x"(X));
-  return S;
-}
-#undef QUORVIK_SHIFT_XOR
+inline __m128i SmallSigma0(__m128i X) { return SmallSigma<1, 8, 7>(X); }
+inline __m128i SmallSigma1(__m128i X) { return SmallSigma<19, 61, 6>(X); }
+
+// OUT = ROTR R1 ^ ROTR R2 ^ ROTR R3 of IN (a Σ), a tree of depth four over
+// the scratch registers u and v.
+// clang-format off
+#define QUORVIK_SIGMA(OUT, IN, R1, R2, R3)                                             \
+  "movdqa %[" IN "], %[" OUT "]\n\t psrlq $" #R1 ", %[" OUT "]\n\t"                    \
+  "movdqa %[" IN "], %[u]\n\t psllq $(64-" #R1 "), %[u]\n\t pxor %[u], %[" OUT "]\n\t" \
+  "movdqa %[" IN "], %[u]\n\t psrlq $" #R2 ", %[u]\n\t"                                \
+  "movdqa %[" IN "], %[v]\n\t psllq $(64-" #R2 "), %[v]\n\t pxor %[v], %[u]\n\t"       \
+  "pxor %[u], %[" OUT "]\n\t"                                                          \
+  "movdqa %[" IN "], %[u]\n\t psrlq $" #R3 ", %[u]\n\t"                                \
+  "movdqa %[" IN "], %[v]\n\t psllq $(64-" #R3 "), %[v]\n\t pxor %[v], %[u]\n\t"       \
+  "pxor %[u], %[" OUT "]\n\t"
+// clang-format on
 
 // One round: e' = Σ1(e) + (K + d) and a' = Σ0(a) + (Maj(a, b, c) + T1),
-// with K = h + W[t] + K[t] + Ch(e, f, g) and T1 = Σ1(e) + K. Each Σ is a
-// tree of depth four over two scratch registers, so a' is five operations
-// after a and e' five after e (T1 + T2 would make six); e' is ready first,
-// so the T1 that a' waits for is no later than Σ0(a).
+// with K = h + W[t] + K[t] + Ch(e, f, g) and T1 = Σ1(e) + K. With each Σ a
+// tree of depth four, a' is five operations after a and e' five after e
+// (T1 + T2 would make six); e' is ready first, so the T1 that a' waits for
+// is no later than Σ0(a).
 inline void Round(__m128i A, __m128i E, const __m128i& B, const __m128i& C, const __m128i& D,
                   const __m128i& F, const __m128i& G, const __m128i& H, const uint64_t& Wk,
                   __m128i& Na, __m128i& Ne) {
@@ -46,32 +56,21 @@ inline void Round(__m128i A, __m128i E, const __m128i& B, const __m128i& C, cons
   asm(  // X = K, with Ch(e, f, g) = g ^ (e & (f ^ g)).
       "movq %[wk], %[x]\n\t paddq %[h], %[x]\n\t"
       "movdqa %[f], %[u]\n\t pxor %[g], %[u]\n\t pand %[e], %[u]\n\t pxor %[g], %[u]\n\t"
-      "paddq %[u], %[x]\n\t"
-      // Ne = Σ1(e): ROTR 14, 18, 41.
-      "movdqa %[e], %[ne]\n\t psrlq $14, %[ne]\n\t"
-      "movdqa %[e], %[u]\n\t psllq $50, %[u]\n\t pxor %[u], %[ne]\n\t"
-      "movdqa %[e], %[u]\n\t psrlq $18, %[u]\n\t"
-      "movdqa %[e], %[v]\n\t psllq $46, %[v]\n\t pxor %[v], %[u]\n\t pxor %[u], %[ne]\n\t"
-      "movdqa %[e], %[u]\n\t psrlq $41, %[u]\n\t"
-      "movdqa %[e], %[v]\n\t psllq $23, %[v]\n\t pxor %[v], %[u]\n\t pxor %[u], %[ne]\n\t"
+      "paddq %[u], %[x]\n\t"  //
+      QUORVIK_SIGMA("ne", "e", 14, 18, 41)
       // X = T1, Ne = e'.
       "movdqa %[x], %[u]\n\t paddq %[d], %[u]\n\t paddq %[ne], %[x]\n\t paddq %[u], %[ne]\n\t"
       // X += Maj(a, b, c) = b ^ ((a ^ b) & (b ^ c)).
       "movdqa %[a], %[u]\n\t pxor %[b], %[u]\n\t"
       "movdqa %[b], %[v]\n\t pxor %[c], %[v]\n\t pand %[v], %[u]\n\t pxor %[b], %[u]\n\t"
-      "paddq %[u], %[x]\n\t"
-      // Na = Σ0(a) + X: ROTR 28, 34, 39.
-      "movdqa %[a], %[na]\n\t psrlq $28, %[na]\n\t"
-      "movdqa %[a], %[u]\n\t psllq $36, %[u]\n\t pxor %[u], %[na]\n\t"
-      "movdqa %[a], %[u]\n\t psrlq $34, %[u]\n\t"
-      "movdqa %[a], %[v]\n\t psllq $30, %[v]\n\t pxor %[v], %[u]\n\t pxor %[u], %[na]\n\t"
-      "movdqa %[a], %[u]\n\t psrlq $39, %[u]\n\t"
-      "movdqa %[a], %[v]\n\t psllq $25, %[v]\n\t pxor %[v], %[u]\n\t pxor %[u], %[na]\n\t"
+      "paddq %[u], %[x]\n\t"                //
+      QUORVIK_SIGMA("na", "a", 28, 34, 39)  //
       "paddq %[x], %[na]"
       : [na] "=&x"(Na), [ne] "=&x"(Ne), [u] "=&x"(U), [v] "=&x"(V), [x] "=&x"(X)
       : [a] "x"(A), [e] "x"(E), [b] "m"(B), [c] "m"(C), [d] "m"(D), [f] "m"(F), [g] "m"(G),
         [h] "m"(H), [wk] "m"(Wk));
 }
+#undef QUORVIK_SIGMA
 
 inline void ClearRegisters() { ClearVectorRegisters(); }
 
