@@ -1,10 +1,10 @@
 // SHA-256 block functions for x86-64 with AVX2 and BMI2: the rounds in the
 // general registers, with RORX for the rotations, and the message schedule
 // of two blocks at once in 256-bit registers, the first block in the low
-// 128-bit lane and the second in the high one. The first block's rounds
-// read their words while the schedule of both is built beside them; the
-// second block's rounds then find all of theirs in the array and run with
-// no vector work beside them.
+// 128-bit lane and the second in the high one. In a run, the 128 rounds of
+// a pair read their words from one array while the schedule of the next
+// pair fills another beside them; a lone block makes its schedule amid its
+// own rounds.
 
 #include <immintrin.h>
 

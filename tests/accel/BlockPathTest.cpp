@@ -240,13 +240,15 @@ TEST(BlockPaths, AgreeWithThePortableRoundsOnRandomStatesAndBlocks) {
 // A run of Count blocks gives the state that Count single blocks give, from
 // input at any offset, leaves the last block in the buffer (where the
 // component zeroes it), and writes nothing else. Runs of several lengths,
-// odd and even: a path may take its blocks in pairs.
+// odd and even: a path may take its blocks in pairs, and prepare the next
+// pair's words in a second array amid one pair's rounds (three pairs bring
+// the first array back).
 TEST(BlockPaths, RunsOfBlocksAgreeWithOneBlockAtATime) {
   ForEveryPath([](const TCase& Case, TAnyBlock) {
     const TAnyBlocks Run = ActiveRunPointer(Case.Algo);
     const TAnyBlock Portable = PortableBlock(Case.Algo);
     std::mt19937 Rng(static_cast<uint32_t>(Case.StateSize * 7 + Case.BlockSize));
-    for (uint32_t Count = 1; Count <= 5; ++Count) {
+    for (uint32_t Count = 1; Count <= 7; ++Count) {
       SCOPED_TRACE("run of " + std::to_string(Count));
       std::vector<uint8_t> Data(Count * Case.BlockSize + 3);
       for (uint8_t& B : Data) B = static_cast<uint8_t>(Rng());
