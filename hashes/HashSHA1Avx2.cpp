@@ -2,9 +2,9 @@
 // general registers, with RORX for the rotations, and the message schedule
 // of two blocks at once in 256-bit registers, the first block in the low
 // 128-bit lane and the second in the high one, which halves the vector
-// work of a block. The first block's steps read their words while the
-// schedule of both is built beside them; the second block's steps then
-// find all of theirs in the array and run with no vector work beside them.
+// work of a block. The schedule of the next two blocks is made beside the
+// first block's steps; the second block's run with no vector work beside
+// them.
 
 #include <immintrin.h>
 
@@ -19,10 +19,10 @@ inline void ClearRegisters() { _mm256_zeroall(); }
 #include "HashSHA1Vector.inc"
 
 void Sha1BlockAvx2Bmi2(uint32_t State[5], const uint8_t Block[64]) {
-  CompressPairOne(State, Block);
+  CompressBlocks<__m256i, 2>(State, nullptr, Block, 1);
 }
 
 void Sha1BlocksAvx2Bmi2(uint32_t State[5], uint8_t Buffer[64], const uint8_t* Input,
                         uint32_t Count) {
-  CompressPairRun(State, Buffer, Input, Count);
+  CompressBlocks<__m256i, 2>(State, Buffer, Input, Count);
 }
