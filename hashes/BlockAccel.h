@@ -100,6 +100,31 @@ static inline void ClearVectorRegisters() {
 #endif
 }
 
+// The same for code built with AVX: VEX-encoded zeroing clears each whole
+// YMM register, and VZEROUPPER then leaves no upper state behind. Measured
+// on an AMD Zen 5 core in 32-bit code, VZEROALL instead slowed the SSE code
+// that ran next (the SSSE3 SHA-1 rounds by a sixth over the following
+// 128 KiB); this sequence did not.
+#if defined(__AVX__)
+static inline void ClearVectorRegistersVex() {
+  asm volatile(
+      "vpxor %%xmm0, %%xmm0, %%xmm0\n\tvpxor %%xmm1, %%xmm1, %%xmm1\n\t"
+      "vpxor %%xmm2, %%xmm2, %%xmm2\n\tvpxor %%xmm3, %%xmm3, %%xmm3\n\t"
+      "vpxor %%xmm4, %%xmm4, %%xmm4\n\tvpxor %%xmm5, %%xmm5, %%xmm5\n\t"
+      "vpxor %%xmm6, %%xmm6, %%xmm6\n\tvpxor %%xmm7, %%xmm7, %%xmm7" ::
+          : "xmm0", "xmm1", "xmm2", "xmm3", "xmm4", "xmm5", "xmm6", "xmm7");
+#if defined(__x86_64__)
+  asm volatile(
+      "vpxor %%xmm8, %%xmm8, %%xmm8\n\tvpxor %%xmm9, %%xmm9, %%xmm9\n\t"
+      "vpxor %%xmm10, %%xmm10, %%xmm10\n\tvpxor %%xmm11, %%xmm11, %%xmm11\n\t"
+      "vpxor %%xmm12, %%xmm12, %%xmm12\n\tvpxor %%xmm13, %%xmm13, %%xmm13\n\t"
+      "vpxor %%xmm14, %%xmm14, %%xmm14\n\tvpxor %%xmm15, %%xmm15, %%xmm15" ::
+          : "xmm8", "xmm9", "xmm10", "xmm11", "xmm12", "xmm13", "xmm14", "xmm15");
+#endif
+  asm volatile("vzeroupper");
+}
+#endif
+
 // Zeroes XMM16-31, which only AVX-512 code reaches (and only 64-bit code
 // has): for the block functions built with AVX-512, after VZEROALL has
 // cleared the rest.

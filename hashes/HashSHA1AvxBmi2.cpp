@@ -9,8 +9,7 @@
 
 namespace {
 
-// VZEROALL also ends the AVX state that would slow later SSE code.
-inline void ClearRegisters() { _mm256_zeroall(); }
+inline void ClearRegisters() { ClearVectorRegistersVex(); }
 
 }  // namespace
 
