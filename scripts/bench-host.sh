@@ -27,7 +27,10 @@
 # test, for instance an older build. WORK_DIR defaults to build/bench-host,
 # which keeps the fixtures (about 330 MB) and a Wine prefix of its own
 # between runs. BENCH_ROUNDS (default 5) sets how many timed runs of each
-# contender are made, alternating; the best one counts. BENCH_PAIRS
+# contender are made, alternating; the best one counts. BENCH_MODE=ahead
+# runs only the CheckHashesFromFileExW rows (with the script loop and the
+# floor of the small files in the same rounds), and no strace or native
+# runs; big, small and upper run only those rows of the table. BENCH_PAIRS
 # (default 15) sets the turns of GetFileHash and CheckFileHash on the large
 # file whose median difference gives the cost of a report. BENCH_SYSCALLS=0
 # leaves out the strace runs.
@@ -50,6 +53,12 @@ work=$(mkdir -p "${2:-$root/build/bench-host}" && cd "${2:-$root/build/bench-hos
 rounds=${BENCH_ROUNDS:-5}
 pairs=${BENCH_PAIRS:-15}
 syscalls=${BENCH_SYSCALLS:-1}
+bench_mode=${BENCH_MODE:-time}
+case $bench_mode in
+  time | big | small | upper | ahead) ;;
+  *) echo "bench-host: BENCH_MODE is time, big, small, upper or ahead" >&2; exit 2 ;;
+esac
+[ "$bench_mode" = time ] || syscalls=0
 iscc=$root/node_modules/innosetup/bin/ISCC.exe
 [ -f "$iscc" ] || { echo "bench-host: $iscc missing (scripts/bootstrap.sh installs it)" >&2; exit 2; }
 if [ "$syscalls" = 1 ] && ! command -v strace >/dev/null; then
@@ -188,7 +197,7 @@ run_setup() {
   fi
 }
 
-run_setup figures.txt time
+run_setup figures.txt "$bench_mode"
 wineserver -k
 wineserver -w
 
@@ -228,8 +237,11 @@ fi
 # of the host's convention, in a Windows test program): what the DLL itself
 # adds per progress report, without the host's cost of a callback.
 native=$out/native.txt
-QUORVIK_DLL=$dll QUORVIK_SCRATCH=$work/scratch wine "$root/build/win32/tests/win32/quorvik_dll_bench.exe" \
-  32 41 </dev/null >"$native" 2>&1 || { echo "bench-host: quorvik_dll_bench failed:" >&2; cat "$native" >&2; exit 1; }
+: >"$native"
+if [ "$bench_mode" = time ] || [ "$bench_mode" = big ]; then
+  QUORVIK_DLL=$dll QUORVIK_SCRATCH=$work/scratch wine "$root/build/win32/tests/win32/quorvik_dll_bench.exe" \
+    32 41 </dev/null >"$native" 2>&1 || { echo "bench-host: quorvik_dll_bench failed:" >&2; cat "$native" >&2; exit 1; }
+fi
 wineserver -k 2>/dev/null || true
 
 # One table. In-memory rows (bench.sh lines "LABEL ALGO ours PATH MB/s
@@ -248,6 +260,8 @@ wineserver -k 2>/dev/null || true
 #   stamps|loglines|logsave FILES US    a log of FILES lines: stamps, lines, saved
 #   ahead LABEL W ONE ALL FILES         CheckHashesFromFileW, CheckHashesFromFileExW
 #                                       with Threads 1 and with Threads 0
+#   aheadpeers LABEL LOOP FLOOR         the script loop and the floor in those rounds
+#   turn LABEL W ONE ALL LOOP|- FLOOR|- one round's times of the same
 #   sample WHAT US                      every timed run
 # Peer rows (peer.txt, milliseconds): peer ALGO READ_HASH MEMORY READ_ONLY HEX.
 # Native callback (native.txt): ALGO ... N reports, +US us each.
@@ -259,7 +273,7 @@ files=$(grep -c . "$data/small.sha256")
   cat "$out/peer.txt"
   tr -d '\r' <"$out/figures.txt"
   tr -d '\r' <"$native" | awk '/ reports, / { print "native", $1, $(NF - 2), $(NF - 5) }'
-  [ -f "$counts/totals.txt" ] && cat "$counts/totals.txt"
+  if [ -f "$counts/totals.txt" ]; then cat "$counts/totals.txt"; fi
 } | awk -v mib="$mib" -v dll="$dll" -v files="$files" -v digests="$data/big.digests" '
   function row(test, algo, ours, peer, ratio, target) {
     printf "%-46s %-8s %-20s %-46s %7s %8s\n", test, algo, ours, peer, ratio, target
@@ -281,6 +295,18 @@ files=$(grep -c . "$data/small.sha256")
   function spread(key) {
     return sprintf("%s / %s / %s", ms(kth(samples, key, 1)), ms(median(samples, key)),
                    ms(kth(samples, key, count(samples, key))))
+  }
+  # The ratio peer / ours of each round (columns of a turn line: 1
+  # CheckHashesFromFileW, 2 Threads=1, 3 Threads=0, 4 the script loop),
+  # times of one round being taken under much the same load: its median,
+  # least and greatest.
+  function turns(l, peer, ours, what,    n, i, v) {
+    n = rounds_of[l]
+    if (n == 0 || turn[l, 1, peer] == "-") return
+    for (i = 1; i <= n; i++) ratios[l "/" peer "/" ours] = ratios[l "/" peer "/" ours] " " turn[l, i, peer] / turn[l, i, ours]
+    row("  per round (" n "): " what, "-", "", sprintf("median %s, least %s, most %s",
+        x(median(ratios, l "/" peer "/" ours)), x(kth(ratios, l "/" peer "/" ours, 1)),
+        x(kth(ratios, l "/" peer "/" ours, n))), x(median(ratios, l "/" peer "/" ours)), "-")
   }
   BEGIN {
     memtarget["MD5"] = 0.95; memtarget["SHA-1"] = 0.9; memtarget["SHA-256"] = 0.9; memtarget["SHA-512"] = 1.0
@@ -315,6 +341,8 @@ files=$(grep -c . "$data/small.sha256")
   $1 == "native" { native[$2] = $3; native_reports[$2] = $4; next }
   $1 == "syscalls" { client[$2] = $3; server[$2] = $4; next }
   $1 == "ahead" { ahead_w[$2] = $3; ahead_one[$2] = $4; ahead_all[$2] = $5; ahead_files[$2] = $6; next }
+  $1 == "aheadpeers" { ahead_loop[$2] = $3; ahead_floor[$2] = $4; next }
+  $1 == "turn" { rounds_of[$2]++; for (i = 3; i <= 7; i++) turn[$2, rounds_of[$2], i - 2] = $i; next }
   $1 == "fail" { bad = bad $0 "; "; next }
   END {
     printf "DLL: %s\n", dll
@@ -326,6 +354,7 @@ files=$(grep -c . "$data/small.sha256")
       if (a in ossl_nosha)
         row("", a, "", ossl_nosha[a] " MB/s libcrypto no SHA ext", x(best[a] / ossl_nosha[a]), "-")
     }
+    if ("MD5" in get) {
     for (k = 1; k <= 4; k++) { a = algos[k]
       test = "host: GetFileHash, " mib " MiB file"
       if (builtin[a] == "-") row(test, a, ms(get[a]), mbs(get[a]), "-", "-")
@@ -352,6 +381,7 @@ files=$(grep -c . "$data/small.sha256")
           "native callback: " us(native[a] + 0) " per report", "-", "<= 1 us")
     }
     row("  bare host callback, per report", "-", us(amid) " amid reads", us(bare["check"]) " in a tight loop", "-", "-")
+    }
     split("disk-case disk-case+log upper-case+log", labels, " ")
     text["disk-case"] = "names as on disk"
     text["disk-case+log"] = "names as on disk, WriteLog"
@@ -361,6 +391,7 @@ files=$(grep -c . "$data/small.sha256")
       row("host: CheckHashesFromFile, " list_files[l] " files", "SHA-256", ms(list_ours[l]),
           ms(list_loop[l]) " script loop, " text[l], x(list_loop[l] / list_ours[l]), l == "disk-case+log" ? "1.50x" : "-")
     }
+    if ("disk-case" in list_ours) {
     row("  runs: best / median / worst", "-", "", "batch " spread("batch"), "-", "-")
     row("", "-", "", "batch, WriteLog " spread("batch+log"), "-", "-")
     row("", "-", "", "script loop " spread("script-loop"), "-", "-")
@@ -373,14 +404,27 @@ files=$(grep -c . "$data/small.sha256")
         ms(logs["loglines"]), ms(logs["logsave"] - logs["loglines"])), "-", "-")
     row("host: the calls alone, " calls_files " files", "SHA-256", ms(calls_ours), ms(calls_builtin) " built-in",
         x(calls_builtin / calls_ours), "-")
+    }
     if ("small" in ahead_w) {
-      row("host: CheckHashesFromFileExW, " ahead_files["small"] " files, WriteLog", "SHA-256",
-          ms(ahead_all["small"]) " Threads=0", ms(list_loop["disk-case+log"]) " script loop, WriteLog",
-          x(list_loop["disk-case+log"] / ahead_all["small"]), "1.50x")
-      row("", "SHA-256", "", ms(ahead_w["small"]) " CheckHashesFromFileW",
-          x(ahead_w["small"] / ahead_all["small"]), "1.30x")
-      row("", "SHA-256", ms(ahead_one["small"]) " Threads=1", ms(ahead_w["small"]) " CheckHashesFromFileW",
-          x(ahead_w["small"] / ahead_one["small"]), ">= 0.95x")
+      l = "small"
+      row("host: CheckHashesFromFileExW, " ahead_files[l] " files, WriteLog", "SHA-256",
+          ms(ahead_all[l]) " Threads=0", ms(ahead_loop[l]) " script loop, WriteLog",
+          x(ahead_loop[l] / ahead_all[l]), "1.50x")
+      row("", "SHA-256", "", ms(ahead_w[l]) " CheckHashesFromFileW",
+          x(ahead_w[l] / ahead_all[l]), "1.30x")
+      row("", "SHA-256", ms(ahead_one[l]) " Threads=1", ms(ahead_w[l]) " CheckHashesFromFileW",
+          x(ahead_w[l] / ahead_one[l]), ">= 0.95x")
+      turns(l, 4, 3, "Threads=0 against the script loop")
+      turns(l, 1, 3, "Threads=0 against CheckHashesFromFileW")
+      turns(l, 1, 2, "Threads=1 against CheckHashesFromFileW")
+      row("  runs: best / median / worst", "-", "", "Threads=0 " spread("threads0/" l), "-", "-")
+      row("", "-", "", "Threads=1 " spread("threads1/" l), "-", "-")
+      row("", "-", "", "CheckHashesFromFileW " spread("wide/" l), "-", "-")
+      row("", "-", "", "script loop " spread("loop/" l), "-", "-")
+      row("", "-", "", "the floor: open, reads, close " spread("floor/" l), "-", "-")
+      row("  the floor per file, best", "-", sprintf("%.0f us", ahead_floor[l] / ahead_files[l]),
+          sprintf("%.0f us CheckHashesFromFileW, %.0f us Threads=0", ahead_w[l] / ahead_files[l],
+                  ahead_all[l] / ahead_files[l]), "-", "-")
     }
     for (k = 1; k <= 2; k++) { a = k == 1 ? "MD5" : "SHA-256"; l = "large/" a
       if (!(l in ahead_w)) continue
@@ -388,9 +432,9 @@ files=$(grep -c . "$data/small.sha256")
           ms(ahead_w[l]) " CheckHashesFromFileW", x(ahead_w[l] / ahead_all[l]), "3.00x")
       row("", a, ms(ahead_one[l]) " Threads=1", ms(ahead_w[l]) " CheckHashesFromFileW",
           x(ahead_w[l] / ahead_one[l]), ">= 0.95x")
+      turns(l, 1, 3, "Threads=0 against CheckHashesFromFileW")
+      turns(l, 1, 2, "Threads=1 against CheckHashesFromFileW")
     }
-    row("  runs: best / median / worst", "-", "", "Threads=0 " spread("threads0/small"), "-", "-")
-    row("", "-", "", "CheckHashesFromFileW " spread("wide/small"), "-", "-")
     if ("idle" in client) {
       for (m = 1; m <= 3; m++) { mode = m == 1 ? "plain" : m == 2 ? "batch" : "loop"
         c[mode] = (client[mode] - client["idle"]) / files

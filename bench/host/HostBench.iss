@@ -461,29 +461,53 @@ begin
 end;
 
 { CheckHashesFromFileW, CheckHashesFromFileExW with Threads 1 and with
-  Threads 0, taking turns, Rounds times: the best of each. }
-procedure AheadRow(What, List, Base: String);
+  Threads 0 and, with Small, the script loop and the floor (the probe's
+  open, reads and close of each file), taking turns, Rounds times: the best
+  of each, and each round's times on a line of their own, so that ratios
+  can be taken within a round, when the machine's load was much the same
+  for all. The order moves by one each round: none always runs first, or
+  right after the same other. }
+procedure AheadRow(What, List, Base: String; Small: Boolean);
 var
-  I, Files: Integer;
-  Wide, One, All: Int64;
+  I, K, Files, Count: Integer;
+  Times, Bests: array[0..4] of Int64;
+  Names: array[0..4] of String;
 begin
   Files := ListFiles(List);
-  Wide := -1;
-  One := -1;
-  All := -1;
+  Names[0] := 'wide/';
+  Names[1] := 'threads1/';
+  Names[2] := 'threads0/';
+  Names[3] := 'loop/';
+  Names[4] := 'floor/';
+  Count := 3;
+  if Small then Count := 5;
+  for K := 0 to Count - 1 do Bests[K] := -1;
   for I := 1 to Rounds do begin
-    Wide := Best('wide/' + What, Wide, TimeWide(List, Base, -1, Files));
-    One := Best('threads1/' + What, One, TimeWide(List, Base, 1, Files));
-    All := Best('threads0/' + What, All, TimeWide(List, Base, 0, Files));
+    for K := 0 to Count - 1 do
+      case (I + K) mod Count of
+        0: Times[0] := TimeWide(List, Base, -1, Files);
+        1: Times[1] := TimeWide(List, Base, 1, Files);
+        2: Times[2] := TimeWide(List, Base, 0, Files);
+        3: Times[3] := TimeLoop(List, Base, Files);
+        4: Times[4] := TimeFloor(Base, Files);
+      end;
+    for K := 0 to Count - 1 do Bests[K] := Best(Names[K] + What, Bests[K], Times[K]);
+    if Small then
+      Emit(Format('turn %s %s %s %s %s %s', [What, Us(Times[0]), Us(Times[1]), Us(Times[2]),
+        Us(Times[3]), Us(Times[4])]))
+    else
+      Emit(Format('turn %s %s %s %s - -', [What, Us(Times[0]), Us(Times[1]), Us(Times[2])]));
   end;
-  Emit(Format('ahead %s %s %s %s %d', [What, Us(Wide), Us(One), Us(All), Files]));
+  Emit(Format('ahead %s %s %s %s %d', [What, Us(Bests[0]), Us(Bests[1]), Us(Bests[2]), Files]));
+  if Small then
+    Emit(Format('aheadpeers %s %s %s', [What, Us(Bests[3]), Us(Bests[4])]));
 end;
 
 procedure ReadAhead;
 begin
-  AheadRow('small', DataPath('small.sha256'), DataPath('small'));
-  AheadRow('large/MD5', DataPath('large.md5'), DataPath('large'));
-  AheadRow('large/SHA-256', DataPath('large.sha256'), DataPath('large'));
+  AheadRow('small', DataPath('small.sha256'), DataPath('small'), True);
+  AheadRow('large/MD5', DataPath('large.md5'), DataPath('large'), False);
+  AheadRow('large/SHA-256', DataPath('large.sha256'), DataPath('large'), False);
 end;
 
 { One piece of work alone, for counting its system calls from outside. }
