@@ -333,7 +333,9 @@ function QuorvikImportCheckHashesFromFileExW(ListFileName, BaseFolder: String;
   thread of the DLL is left.
 
   Threads: 1 reads one file after another, exactly as CheckHashesFromFileW;
-  0 uses one worker per logical processor, at most 8; 2 or more uses that
+  0 uses one worker per logical processor, at most 8 (two until a file
+  of more than 128 KiB comes up: small files only queue for the opens
+  with more); 2 or more uses that
   many workers, at most 64. Never more workers than the list has files. A
   negative Threads gives qbBadThreads. Pass 0 for files just installed on
   the local disk (they are in the memory cache, and the work is the

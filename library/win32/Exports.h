@@ -71,8 +71,9 @@ QUORVIK_EXPORT int32_t __stdcall CheckHashesFromFileW(const char16_t* ListFileNa
 
 // CheckHashesFromFileW's reports, log and result, with the files read and
 // hashed ahead by worker threads: Threads 1 none (one file after another),
-// 0 one per logical processor (at most 8), N >= 2 N of them (at most 64),
-// never more than the list has files; a negative Threads gives -8.
+// 0 one per logical processor (at most 8, two until a file takes more than
+// one read), N >= 2 N of them (at most 64), never more than the list has
+// files; a negative Threads gives -8.
 QUORVIK_EXPORT int32_t __stdcall CheckHashesFromFileExW(const char16_t* ListFileName,
                                                         const char16_t* BaseFolder,
                                                         TCallbackPair Callback, uint32_t WriteLog,

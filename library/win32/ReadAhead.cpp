@@ -6,6 +6,7 @@
 
 #include "HashTypes.h"
 #include "PathNames.h"
+#include "ReadSize.h"
 #include "WorkerCount.h"
 
 namespace {
@@ -77,6 +78,7 @@ class TReadAhead::TRecordingStep final : public TChunkStep {
     Slot.Started = true;
     Slot.StartSize = FileSize;
     fPool.Changed(fIndex);
+    if (FileSize > kReadSize) fPool.fSeveralReads.store(true, std::memory_order_relaxed);
   }
   bool Step(uint32_t BytesRead, uint64_t FileSize) override {
     if (fPool.fStop.load(std::memory_order_relaxed)) return false;
@@ -100,27 +102,38 @@ class TReadAhead::TRecordingStep final : public TChunkStep {
 
 TReadAhead::TReadAhead(const std::vector<TFileRec>& Entries, std::u16string_view BaseFolder,
                        int HashType, TOpenPathOf OpenPathOf, int32_t Workers,
-                       TThreadStarter Starter)
+                       TThreadStarter Starter, int32_t First)
     : fEntries(Entries),
       fBaseFolder(BaseFolder),
       fHashType(HashType),
       fOpenPathOf(OpenPathOf),
       fTotal(static_cast<int32_t>(Entries.size())),
+      fStarter(Starter),
+      fWanted(std::max(Workers, 0)),
       fSlots(static_cast<std::size_t>(WindowFor(std::max(Workers, 1)))) {
-  if (!fWorkerWake.Valid() || !fCallerWake.Valid()) return;
+  if (!fWorkerWake.Valid() || !fCallerWake.Valid()) {
+    fWanted = 0;
+    return;
+  }
   ChooseBlockPaths(HashType);
-  fThreads.reserve(static_cast<std::size_t>(std::max(Workers, 0)));
-  for (int32_t I = 0; I < Workers; ++I) {
+  // Room for every worker now: a worker started later never allocates.
+  fThreads.reserve(static_cast<std::size_t>(fWanted));
+  StartWorkers(std::min(fWanted, std::max(First, 0)));
+}
+
+void TReadAhead::StartWorkers(int32_t Wanted) {
+  while (Workers() < Wanted) {
     {
       TLockHold Hold(fLock);
       ++fLive;
     }
-    const HANDLE Thread = Starter(WorkerMain, this);
+    const HANDLE Thread = fStarter(WorkerMain, this);
     if (Thread == nullptr) {
       // Fewer workers, down to none: the batch goes on with those it has.
       TLockHold Hold(fLock);
       --fLive;
-      break;
+      fWanted = Workers();
+      return;
     }
     fThreads.push_back(Thread);
   }
@@ -275,6 +288,10 @@ TPassResult TReadAhead::Pass(int32_t Index, const std::u16string& OpenPath, int 
   TSlot& Slot = SlotOf(Index);
   TReplayed Replayed;
   for (;;) {
+    if (Workers() < fWanted && fSeveralReads.load(std::memory_order_relaxed) &&
+        !fStop.load(std::memory_order_relaxed)) {
+      StartWorkers(fWanted);
+    }
     int64_t Budget = kCallerPollMicros;
     bool Opened = false, Started = false, Done = false, RunHere = false;
     uint64_t StartSize = 0;

@@ -43,14 +43,19 @@ using TOpenPathOf = std::u16string (*)(const std::u16string& FullPath);
 
 class TReadAhead final : public TPassSource {
  public:
-  // Starts up to Workers threads through Starter; fewer when a thread cannot
-  // be made (Workers() tells how many run, possibly none: the batch then
-  // does without). Entries and everything given must outlive the object.
+  // Starts up to First of Workers threads through Starter (all of them when
+  // First is not less), the others once a file takes more than one read;
+  // fewer when a thread cannot be made (Workers() tells how many run,
+  // possibly none: the batch then does without). Entries and everything
+  // given must outlive the object.
   TReadAhead(const std::vector<TFileRec>& Entries, std::u16string_view BaseFolder, int HashType,
-             TOpenPathOf OpenPathOf, int32_t Workers, TThreadStarter Starter = StartWorkerThread);
+             TOpenPathOf OpenPathOf, int32_t Workers, TThreadStarter Starter = StartWorkerThread,
+             int32_t First = kAllWorkers);
   ~TReadAhead();
   TReadAhead(const TReadAhead&) = delete;
   TReadAhead& operator=(const TReadAhead&) = delete;
+
+  static constexpr int32_t kAllWorkers = 0x7FFFFFFF;
 
   int32_t Workers() const { return static_cast<int32_t>(fThreads.size()); }
 
@@ -89,6 +94,9 @@ class TReadAhead final : public TPassSource {
   };
   class TRecordingStep;
 
+  // On the caller's thread: starts workers until Workers() is Wanted or a
+  // thread cannot be made (and then no more are tried).
+  void StartWorkers(int32_t Wanted);
   static DWORD WINAPI WorkerMain(void* Arg);
   void Work() noexcept;
   int32_t Claim();
@@ -107,12 +115,17 @@ class TReadAhead final : public TPassSource {
   const int fHashType;
   const TOpenPathOf fOpenPathOf;
   const int32_t fTotal;
+  const TThreadStarter fStarter;
+  int32_t fWanted;            // the workers the batch may have
   std::vector<TSlot> fSlots;  // the window: one per file that may be ahead
 
   TLock fLock;
   TWakeUp fWorkerWake;  // a worker waits here for the window to move
   TWakeUp fCallerWake;  // the caller waits here for its file's news
   std::atomic<bool> fStop{false};
+  // Set by a worker whose file takes more than one read: the caller starts
+  // the workers that were held back.
+  std::atomic<bool> fSeveralReads{false};
   // Move when there is news for the caller (its file's slot changed, a
   // worker ended, the stop) and for the workers (the window moved, the
   // stop), so that a waiting thread sees it without taking the lock.

@@ -70,7 +70,8 @@ int32_t CheckListW(const char16_t* ListFileName, const char16_t* BaseFolder,
       // Ends after the batch, on every way out of it (a stop, a failure, an
       // exception from the callback): every worker stopped and joined, its
       // file closed, before anything leaves this block.
-      TReadAhead Ahead(Entries, Base, HashType, TWideFlavour::OpenPathOf, Workers);
+      TReadAhead Ahead(Entries, Base, HashType, TWideFlavour::OpenPathOf, Workers,
+                       StartWorkerThread, FirstWorkers(Threads, Workers));
       Result = RunBatch(Entries, HashType, Base, Callback, WriteLog, Flavour,
                         Ahead.Workers() > 0 ? &Ahead : nullptr);
     }

@@ -42,6 +42,24 @@ TEST(WorkerCount, AsTheTableSays) {
   }
 }
 
+TEST(WorkerCount, ThreadsZeroStartsTwoUntilAFileTakesSeveralReads) {
+  const struct {
+    int32_t Threads, Workers, First;
+  } Cases[] = {
+      {0, 8, kOneReadWorkers},
+      {0, 3, kOneReadWorkers},
+      {0, 2, 2},
+      {0, 1, 1},
+      {2, 2, 2},
+      {5, 5, 5},
+      {64, 64, 64},
+  };
+  for (const auto& Case : Cases) {
+    EXPECT_EQ(FirstWorkers(Case.Threads, Case.Workers), Case.First)
+        << "Threads " << Case.Threads << ", " << Case.Workers << " workers";
+  }
+}
+
 TEST(WorkerCount, NegativeThreadsAreRefused) {
   for (const int32_t Threads : {-1, -2, std::numeric_limits<int32_t>::min()}) {
     EXPECT_FALSE(ThreadsAccepted(Threads)) << Threads;

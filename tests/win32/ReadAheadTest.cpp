@@ -1,6 +1,7 @@
 // The read-ahead workers linked in directly, with a thread starter that
 // fails: whatever number of workers could be started (all, some, one or
-// none, the last taken over by the caller's thread), each file's pass comes
+// none, the last taken over by the caller's thread), at once or some of
+// them only once a file takes more than one read, each file's pass comes
 // out as the pass run on the caller's thread gives it, event for event.
 #include <gtest/gtest.h>
 
@@ -80,11 +81,28 @@ TEST(ReadAhead, FewerWorkersThanAskedForGiveTheSamePasses) {
         RunFileDigestPass(EntryFullPath(Base, Entry.FilePath), 4, &Log, nullptr);
     Want.push_back(Described(Result, Log));
   }
-  for (const int Starts : {4, 2, 1, 0}) {
-    SCOPED_TRACE(testing::Message() << Starts << " threads could be started");
-    gStartsLeft = Starts;
-    TReadAhead Ahead(Entries, Base, 4, AsGiven, 4, StartSome);
-    EXPECT_EQ(Ahead.Workers(), Starts);
+  // Four workers asked for; the first file of more than one read is the
+  // fourth entry.
+  const struct {
+    int Starts;  // threads that can be started
+    int32_t First;
+    int32_t AtFirst, AtEnd;  // Workers() after construction, after the passes
+  } Cases[] = {
+      {4, TReadAhead::kAllWorkers, 4, 4},
+      {2, TReadAhead::kAllWorkers, 2, 2},
+      {1, TReadAhead::kAllWorkers, 1, 1},
+      {0, TReadAhead::kAllWorkers, 0, 0},
+      {4, 1, 1, 4},  // the others start at the large file
+      {2, 1, 1, 2},  // and only those that can
+      {1, 2, 1, 1},  // a start that failed is not tried again
+      {0, 2, 0, 0},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(testing::Message()
+                 << Case.Starts << " threads could be started, " << Case.First << " at first");
+    gStartsLeft = Case.Starts;
+    TReadAhead Ahead(Entries, Base, 4, AsGiven, 4, StartSome, Case.First);
+    EXPECT_EQ(Ahead.Workers(), Case.AtFirst);
     std::vector<std::string> Got;
     for (std::size_t I = 0; I < Entries.size(); ++I) {
       if (!Entries[I].Recognised) continue;
@@ -94,6 +112,7 @@ TEST(ReadAhead, FewerWorkersThanAskedForGiveTheSamePasses) {
       Got.push_back(Described(Result, Log));
     }
     EXPECT_EQ(Got, Want);
+    EXPECT_EQ(Ahead.Workers(), Case.AtEnd);
   }
 }
 
