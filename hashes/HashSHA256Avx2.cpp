@@ -12,7 +12,7 @@
 
 namespace {
 
-inline void ClearRegisters() { _mm256_zeroall(); }
+inline void ClearRegisters() { ClearVectorRegistersVex(); }
 
 }  // namespace
 

@@ -10,10 +10,10 @@
 
 namespace {
 
-// VZEROALL, and XMM16-31, which the compiler may use with AVX-512.
+// XMM16-31, which the compiler may use with AVX-512, then the others.
 inline void ClearRegisters() {
-  _mm256_zeroall();
   ClearExtendedVectorRegisters();
+  ClearVectorRegistersVex();
 }
 
 }  // namespace

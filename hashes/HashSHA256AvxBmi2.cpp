@@ -9,8 +9,9 @@
 
 namespace {
 
-// VZEROALL also ends the AVX state that would slow later SSE code.
-inline void ClearRegisters() { _mm256_zeroall(); }
+// Every vector register, ending with VZEROUPPER, which leaves no upper
+// state to slow the SSE code that runs next (VZEROALL did slow it).
+inline void ClearRegisters() { ClearVectorRegistersVex(); }
 
 }  // namespace
 
