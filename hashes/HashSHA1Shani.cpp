@@ -21,9 +21,15 @@
 
 namespace {
 
-// The first group: E is the chaining value's e.
-inline void FirstRounds(__m128i& Abcd, __m128i& Prev, __m128i E, __m128i M) {
-  const __m128i We = _mm_add_epi32(E, M);
+// The first group. The chaining value's e is SHA1NEXTE(Prev, Ep): Prev is
+// the state before the previous block's last group, Ep the previous block's
+// chaining e (or zero and the run's first e). Its W + e comes from the same
+// instruction, which adds the rotated a of Prev to Ep + W: the path from one
+// block's last group to the next one's first then holds no addition of e,
+// and no store and load of it where vector registers are short (32-bit
+// code keeps Ep in memory).
+inline void FirstRounds(__m128i& Abcd, __m128i& Prev, __m128i Ep, __m128i M) {
+  const __m128i We = _mm_sha1nexte_epu32(Prev, _mm_add_epi32(Ep, M));
   Prev = Abcd;
   Abcd = _mm_sha1rnds4_epu32(Abcd, We, 0);
 }
@@ -54,20 +60,21 @@ inline void CompressBlocks(uint32_t State[5], uint8_t* Buffer, const uint8_t* In
   const __m128i Reverse = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
 
   __m128i Abcd = _mm_shuffle_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(State)), 0x1b);
-  __m128i E = _mm_set_epi32(static_cast<int>(State[4]), 0, 0, 0);  // e in the top dword
+  // e in the top dword, as SHA1NEXTE(Prev, Ep) (see FirstRounds).
+  __m128i Prev = _mm_setzero_si128();
+  __m128i Ep = _mm_set_epi32(static_cast<int>(State[4]), 0, 0, 0);
 
   for (; Count > 0; --Count, Input += 64) {
     const uint8_t* Block = PassThroughBuffer(Buffer, Input);
     const __m128i Abcd0 = Abcd;
-    const __m128i E0 = E;
-    __m128i Prev;
+    const __m128i E0 = _mm_sha1nexte_epu32(Prev, Ep);
 
     __m128i M0 = LoadBlockWords(Block, 0, Reverse);
     __m128i M1 = LoadBlockWords(Block, 1, Reverse);
     __m128i M2 = LoadBlockWords(Block, 2, Reverse);
     __m128i M3 = LoadBlockWords(Block, 3, Reverse);
 
-    FirstRounds(Abcd, Prev, E0, M0);  // steps 0-3
+    FirstRounds(Abcd, Prev, Ep, M0);  // steps 0-3
     FourRounds<0>(Abcd, Prev, M1);
     FourRounds<0>(Abcd, Prev, M2);
     FourRounds<0>(Abcd, Prev, M3);
@@ -105,14 +112,14 @@ inline void CompressBlocks(uint32_t State[5], uint8_t* Buffer, const uint8_t* In
     FourRounds<3>(Abcd, Prev, M3);  // steps 76-79
 
     // The final e is the chaining e plus A of the state before the last
-    // group rotated by 30: SHA1NEXTE computes exactly that, in the top
-    // dword with zeros below, as the next block wants it.
-    E = _mm_sha1nexte_epu32(Prev, E0);
+    // group rotated by 30: SHA1NEXTE(Prev, E0), in the top dword with zeros
+    // below, which the next block makes from the two.
+    Ep = E0;
     Abcd = _mm_add_epi32(Abcd, Abcd0);
   }
 
   _mm_storeu_si128(reinterpret_cast<__m128i*>(State), _mm_shuffle_epi32(Abcd, 0x1b));
-  State[4] = static_cast<uint32_t>(_mm_extract_epi32(E, 3));
+  State[4] = static_cast<uint32_t>(_mm_extract_epi32(_mm_sha1nexte_epu32(Prev, Ep), 3));
   ClearVectorRegisters();
 }
 
