@@ -84,10 +84,29 @@ bool SameStampMoment(const TLocalTime& A, const TLocalTime& B) {
          A.Minute == B.Minute && A.Second == B.Second && Midnight(A) == Midnight(B);
 }
 
-TLogLines::TLogLines(std::function<std::u16string()> Stamp) : fStamp(std::move(Stamp)) {}
+TLogLines::TLogLines(std::function<std::u16string()> Stamp, TLogSink* Sink)
+    : fStamp(std::move(Stamp)), fSink(Sink) {}
+
+void TLogLines::Add(std::initializer_list<std::u16string_view> Pieces) {
+  if (fSink != nullptr) {
+    fSink->AddLine(Pieces);
+    return;
+  }
+  std::size_t Size = 0;
+  for (const std::u16string_view Piece : Pieces) Size += Piece.size();
+  std::u16string Line;
+  Line.reserve(Size);
+  for (const std::u16string_view Piece : Pieces) Line.append(Piece);
+  fLines.push_back(std::move(Line));
+}
 
 void TLogLines::AddFileLine(int Result, std::u16string_view FullPath, std::u16string_view Expected,
                             std::u16string_view Calculated) {
+  AddFileLine(Result, TFullPathParts{FullPath, {}, {}}, Expected, Calculated);
+}
+
+void TLogLines::AddFileLine(int Result, const TFullPathParts& FullPath,
+                            std::u16string_view Expected, std::u16string_view Calculated) {
   std::u16string_view Status;
   switch (Result) {
     case kResultOk:
@@ -108,25 +127,18 @@ void TLogLines::AddFileLine(int Result, std::u16string_view FullPath, std::u16st
     default:
       return;  // a stopped entry has the interruption line instead
   }
-  std::u16string Line = StampNow(fStamp);
-  Line.append(u":  [");
-  Line.append(FullPath);
-  Line.append(u"]  Expected Hash:  [");
-  Line.append(Expected);
-  Line.append(u"]  Calculated Hash:  [");
+  const std::u16string Stamp = StampNow(fStamp);
   // No digest was made for a file that was not found or not opened.
-  Line.append(Result == kResultOk || Result == kResultMismatch ? Calculated
-                                                               : std::u16string_view(u"Null"));
-  Line.append(u"]  Status:  [");
-  Line.append(Status);
-  Line.push_back(u']');
-  fLines.push_back(std::move(Line));
+  const std::u16string_view Digest =
+      Result == kResultOk || Result == kResultMismatch ? Calculated : std::u16string_view(u"Null");
+  Add({Stamp, u":  [", FullPath.Base, FullPath.Separator, FullPath.FilePath,
+       u"]  Expected Hash:  [", Expected, u"]  Calculated Hash:  [", Digest, u"]  Status:  [",
+       Status, u"]"});
 }
 
 void TLogLines::AddInterruption() {
-  std::u16string Line = StampNow(fStamp);
-  Line.append(u":  Check of files has been interrupted!");
-  fLines.push_back(std::move(Line));
+  const std::u16string Stamp = StampNow(fStamp);
+  Add({Stamp, u":  Check of files has been interrupted!"});
 }
 
 void TLogLines::AddSummary(int32_t TotalFiles, int32_t FilesProcessed) {
@@ -141,7 +153,7 @@ void TLogLines::AddSummary(int32_t TotalFiles, int32_t FilesProcessed) {
   AppendDecimal(Line, fMissing);
   Line.append(u"  Bad:  ");
   AppendDecimal(Line, fBad);
-  fLines.push_back(std::move(Line));
+  Add({Line});
 }
 
 std::u16string TLogLines::Text() const {

@@ -1,5 +1,7 @@
 #include "PathNames.h"
 
+#include "ExtendedLengthForm.h"
+
 namespace {
 
 // One past the last backslash or colon, or 0 when there is none.
@@ -49,16 +51,20 @@ std::u16string_view FolderOfPath(std::u16string_view Path) {
   return Path.substr(0, Last == std::u16string_view::npos ? 0 : Last + 1);
 }
 
+TFullPathParts EntryFullPathParts(std::u16string_view BaseFolder, std::u16string_view FilePath) {
+  const bool EndsWithSeparator = !BaseFolder.empty() && BaseFolder.back() == u'\\';
+  return {BaseFolder, EndsWithSeparator ? u"" : u"\\", FilePath};
+}
+
 std::u16string EntryFullPath(std::u16string_view BaseFolder, std::u16string_view FilePath) {
+  const TFullPathParts Parts = EntryFullPathParts(BaseFolder, FilePath);
   std::u16string Full;
-  Full.reserve(BaseFolder.size() + 1 + FilePath.size());
-  Full.append(BaseFolder);
-  if (Full.empty() || Full.back() != u'\\') {
-    Full.push_back(u'\\');
-  }
-  Full.append(FilePath);
+  Full.reserve(Parts.Base.size() + Parts.Separator.size() + Parts.FilePath.size());
+  Full.append(Parts.Base).append(Parts.Separator).append(Parts.FilePath);
   return Full;
 }
+
+bool LongerThanAnyPath(std::u16string_view FilePath) { return FilePath.size() > 2 * kLongestPath; }
 
 std::u16string LogPathFor(std::u16string_view ListPath) {
   std::u16string Path(FolderOfPath(ListPath));

@@ -18,6 +18,17 @@ std::u16string_view FolderOfPath(std::u16string_view Path);
 // BaseFolder with one backslash appended unless it ends with one (an empty
 // BaseFolder becomes a single backslash), followed by FilePath.
 std::u16string EntryFullPath(std::u16string_view BaseFolder, std::u16string_view FilePath);
+// The same path in its three parts, not joined: BaseFolder, the backslash
+// that the join adds ("" when BaseFolder ends with one) and FilePath.
+struct TFullPathParts {
+  std::u16string_view Base, Separator, FilePath;
+};
+TFullPathParts EntryFullPathParts(std::u16string_view BaseFolder, std::u16string_view FilePath);
+// Whether FilePath is too long to name a file below any base folder, even
+// after a round trip through a code page, which can make each character at
+// most one code unit shorter than its two (a surrogate pair that becomes the
+// default character): more than twice the longest path.
+bool LongerThanAnyPath(std::u16string_view FilePath);
 // Whether FullPath, which EntryFullPath made of BaseFolder and an entry,
 // is the kind of path that BaseFolder gives: an entry that makes the
 // separator after an empty base folder the start of "\\?\", "\\.\",

@@ -123,9 +123,12 @@ std::u16string DecodeStrictUtf8(const uint8_t* Bytes, std::size_t Size) {
   return DecodeStrictUtf8(std::string_view(reinterpret_cast<const char*>(Bytes), Size));
 }
 
-std::string EncodeUtf8(std::u16string_view Text) {
-  std::string Result;
-  Result.reserve(Text.size());
+namespace {
+
+// Calls Visit with every code point of Text: a surrogate pair as one, a
+// surrogate without its partner as its own value.
+template <class TVisit>
+void ForEachCodePoint(std::u16string_view Text, TVisit&& Visit) {
   for (std::size_t I = 0; I < Text.size(); ++I) {
     uint32_t Code = Text[I];
     if (Code >= 0xD800 && Code <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 &&
@@ -133,7 +136,27 @@ std::string EncodeUtf8(std::u16string_view Text) {
       Code = 0x10000 + ((Code - 0xD800) << 10 | (Text[I + 1] - 0xDC00));
       ++I;
     }
-    AppendCodePoint(Result, Code);
+    Visit(Code);
   }
+}
+
+}  // namespace
+
+std::size_t Utf8Length(std::u16string_view Text) {
+  std::size_t Length = 0;
+  ForEachCodePoint(Text, [&](uint32_t Code) {
+    Length += Code < 0x80 ? 1 : Code < 0x800 ? 2 : Code < 0x10000 ? 3 : 4;
+  });
+  return Length;
+}
+
+void AppendUtf8(std::string& Bytes, std::u16string_view Text) {
+  Bytes.reserve(Bytes.size() + Utf8Length(Text));
+  ForEachCodePoint(Text, [&](uint32_t Code) { AppendCodePoint(Bytes, Code); });
+}
+
+std::string EncodeUtf8(std::u16string_view Text) {
+  std::string Result;
+  AppendUtf8(Result, Text);
   return Result;
 }

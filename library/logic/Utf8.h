@@ -30,3 +30,7 @@ std::u16string DecodeUtf8Leniently(std::string_view Text);
 // names may hold one) is written as the three bytes of its own value, which
 // no strict reader accepts: such a name is kept apart, not silently changed.
 std::string EncodeUtf8(std::u16string_view Text);
+// The number of bytes of EncodeUtf8(Text).
+std::size_t Utf8Length(std::u16string_view Text);
+// EncodeUtf8(Text) appended to Bytes, its room reserved first.
+void AppendUtf8(std::string& Bytes, std::u16string_view Text);

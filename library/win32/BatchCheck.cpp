@@ -84,15 +84,15 @@ class TPassHere final : public TPassSource {
 // The per-file check: kResultOk, kResultCancelled, kResultMismatch,
 // kResultMissing or kResultCannotOpen. An entry that is not to be looked for
 // is missing without an open.
-int32_t CheckListedFile(const TFileRec& Entry, bool LookFor, const std::u16string& OpenPath,
-                        const void* Name, int HashType, int32_t Index, TListReporter& Reporter,
+int32_t CheckListedFile(const TFileRec& Entry, std::u16string_view BaseFolder, const void* Name,
+                        int HashType, int32_t Index, TListReporter& Reporter,
                         TBatchFigures& Figures, TBatchFlavour& Flavour, TPassSource& Source) {
   Figures.FileProgress = 0;
   Figures.FileSize = 0;
   TPassResult Pass{TPassOutcome::Missing, {}};
-  if (LookFor) {
+  if (const std::optional<std::u16string> FullPath = PathToLookFor(Entry, BaseFolder)) {
     TListChunkStep Step(Reporter, Figures, Name, Index);
-    Pass = Source.Pass(Index, OpenPath, HashType, Step);
+    Pass = Source.Pass(Index, Flavour.OpenPath(*FullPath), HashType, Step);
   }
   if (Pass.Outcome == TPassOutcome::Missing) {
     // The missing-file report's answer decides between missing and a stop.
@@ -107,20 +107,24 @@ int32_t CheckListedFile(const TFileRec& Entry, bool LookFor, const std::u16strin
 
 }  // namespace
 
-bool LooksFor(const TFileRec& Entry, std::u16string_view BaseFolder, std::u16string_view FullPath) {
+std::optional<std::u16string> PathToLookFor(const TFileRec& Entry, std::u16string_view BaseFolder) {
+  if (!Entry.Recognised || LongerThanAnyPath(Entry.FilePath)) return std::nullopt;
+  std::u16string FullPath = EntryFullPath(BaseFolder, Entry.FilePath);
   // An entry that turns the path into another kind (after an empty base
   // folder, "\?\D:\x" becomes "\\?\D:\x") names nothing below the base
   // folder.
-  return Entry.Recognised && JoinKeepsBaseForm(BaseFolder, FullPath);
+  if (!JoinKeepsBaseForm(BaseFolder, FullPath)) return std::nullopt;
+  return FullPath;
 }
 
 TBatchResult RunBatch(const std::vector<TFileRec>& Entries, int HashType,
                       std::u16string_view BaseFolder, const TCallbackPair& Callback, bool WriteLog,
                       TBatchFlavour& Flavour, TPassSource* Source) {
   TFpuScope Fpu;
+  std::optional<TEncodedLog> LogBytes;
   std::optional<TLogLines> Log;
   if (WriteLog) {
-    Log.emplace(TLocalStamps());
+    Log.emplace(TLocalStamps(), &LogBytes.emplace(Flavour.LogEncoding()));
   }
   const int32_t TotalFiles = static_cast<int32_t>(Entries.size());
   TListReporter Reporter(Callback, Fpu, TotalFiles);
@@ -132,12 +136,10 @@ TBatchResult RunBatch(const std::vector<TFileRec>& Entries, int HashType,
   int32_t FilesProcessed = 0;
   for (int32_t Index = 0; Index < TotalFiles; ++Index) {
     const TFileRec& Entry = Entries[static_cast<std::size_t>(Index)];
-    const std::u16string FullPath = EntryFullPath(BaseFolder, Entry.FilePath);
-    const std::u16string OpenPath = Flavour.OpenPath(FullPath);
-    const void* Name = Flavour.Name(Entry, OpenPath);
-    const bool LookFor = LooksFor(Entry, BaseFolder, FullPath);
-    const int32_t Status = CheckListedFile(Entry, LookFor, OpenPath, Name, HashType, Index,
-                                           Reporter, Figures, Flavour, *Source);
+    // A script's nil callback is never called: no name is made for it.
+    const void* Name = Callback.Code != nullptr ? Flavour.Name(Entry) : nullptr;
+    const int32_t Status = CheckListedFile(Entry, BaseFolder, Name, HashType, Index, Reporter,
+                                           Figures, Flavour, *Source);
     if (Status == kResultCancelled) {
       // Work ahead ends before the host hears of the stop.
       Source->Stop();
@@ -151,15 +153,18 @@ TBatchResult RunBatch(const std::vector<TFileRec>& Entries, int HashType,
     }
     // The answer to an outcome report changes nothing.
     Reporter.Report(Name, Figures.FileProgress, Figures.FileSize, Index + 1, Status);
+    // A long name and its log line are not held at once.
+    Flavour.ReleaseName();
     FilesProcessed = Index + 1;
     if (Status != kResultOk) ++Result.NotIntact;
     if (Log) {
-      Log->AddFileLine(Status, FullPath, Entry.FileHash, Figures.LastCalculatedHash);
+      Log->AddFileLine(Status, EntryFullPathParts(BaseFolder, Entry.FilePath), Entry.FileHash,
+                       Figures.LastCalculatedHash);
     }
   }
   if (Log) {
     Log->AddSummary(TotalFiles, FilesProcessed);
-    Flavour.SaveLog(*Log);
+    Flavour.SaveLog(*LogBytes);
   }
   return Result;
 }

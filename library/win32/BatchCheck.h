@@ -7,6 +7,7 @@
 // started from inside a callback leaves the outer batch's reports and log
 // exactly as they would have been without it.
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "FileDigestPass.h"
 #include "HostCallback.h"
 #include "ListEntry.h"
+#include "LogFile.h"
 #include "LogLines.h"
 
 // What the two exports do differently.
@@ -26,18 +28,21 @@ class TBatchFlavour {
   // The expected digest text as it is compared.
   virtual std::u16string Expected(const TFileRec& Entry) = 0;
   // The Name argument of every report about Entry, valid until the next
-  // call; OpenPath is what OpenPath gave for it.
-  virtual const void* Name(const TFileRec& Entry, const std::u16string& OpenPath) = 0;
+  // call or ReleaseName.
+  virtual const void* Name(const TFileRec& Entry) = 0;
+  virtual void ReleaseName() = 0;
+  virtual TLogEncoding LogEncoding() const = 0;
   // Writes the log once, at the end; fails through FailBatch.
-  virtual void SaveLog(const TLogLines& Log) = 0;
+  virtual void SaveLog(TEncodedLog& Log) = 0;
 
  protected:
   ~TBatchFlavour() = default;
 };
 
-// Whether the batch looks for Entry's file at FullPath (its full path below
-// BaseFolder) at all; an entry it does not look for is missing unopened.
-bool LooksFor(const TFileRec& Entry, std::u16string_view BaseFolder, std::u16string_view FullPath);
+// The full path below BaseFolder at which the batch looks for Entry's file,
+// or none when it does not look for it at all: such an entry is missing
+// unopened. A name longer than any path gets none without being joined.
+std::optional<std::u16string> PathToLookFor(const TFileRec& Entry, std::u16string_view BaseFolder);
 
 // Where the batch gets the digest pass of each file that it looks at: Pass
 // runs it, or takes it from a worker that read ahead (ReadAhead.h), and

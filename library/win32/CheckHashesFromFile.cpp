@@ -26,14 +26,16 @@ class TAnsiFlavour final : public TBatchFlavour {
   std::u16string Expected(const TFileRec& Entry) override {
     return FromAnsiBoundary(ToAnsiBoundary(Entry.FileHash).c_str());
   }
-  // The name without its folder.
-  const void* Name(const TFileRec&, const std::u16string& OpenPath) override {
-    fName = ToAnsiBoundary(NameOfPath(OpenPath));
+  // The name without its folder, as the host would see it in the open
+  // path's 8-bit text; it lies in the entry's own path, after the join's
+  // backslash.
+  const void* Name(const TFileRec& Entry) override {
+    fName = AnsiNameOfPath(Entry.FilePath);
     return fName.c_str();
   }
-  void SaveLog(const TLogLines& Log) override {
-    ::SaveLog(Log, fListPath, TLogEncoding::AnsiCodePage);
-  }
+  void ReleaseName() override { std::string().swap(fName); }
+  TLogEncoding LogEncoding() const override { return TLogEncoding::AnsiCodePage; }
+  void SaveLog(TEncodedLog& Log) override { ::SaveLog(Log, fListPath); }
 
  private:
   std::u16string fListPath;
@@ -54,7 +56,9 @@ void CheckList(const char* ListFileName, const char* BaseFolder, const TCallback
   // A full path that the ANSI code page cannot hold exactly names no file
   // that the host could name: it is missing without a look, and its
   // look-alike in the code page is never checked in its place.
+  // A name longer than any path is missing anyway, and never joined.
   for (TFileRec& Entry : List.Entries) {
+    if (LongerThanAnyPath(Entry.FilePath)) continue;
     if (!FitsAnsiCodePage(EntryFullPath(Base, Entry.FilePath))) Entry.Recognised = false;
   }
   TAnsiFlavour Flavour(ListPath);

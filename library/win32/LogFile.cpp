@@ -27,23 +27,6 @@ std::u16string FormatDate(const SYSTEMTIME& Now, const std::u16string& Pattern) 
                         static_cast<std::size_t>(Length - 1));
 }
 
-// The log's bytes: the optional mark, then the text in the ANSI code page,
-// converted as every text for the host is.
-std::string EncodeAnsiLog(const std::u16string& Text) {
-  const bool Utf8 = GetACP() == CP_UTF8;
-  std::string Bytes = Utf8 ? std::string("\xEF\xBB\xBF") : std::string();
-  if (Text.empty()) {
-    return Bytes;
-  }
-  const std::string Converted = ToAnsiBoundary(Text);
-  if (Converted.empty()) {
-    // The text cannot become the log's bytes: the log cannot be written,
-    // whatever memory there is.
-    FailBatch(kFailureLogWrite);
-  }
-  return Bytes + Converted;
-}
-
 // Windows refuses to replace a read-only file; Wine's rename would replace
 // it all the same, so the attribute is asked first. Nothing is opened.
 void RefuseReadOnlyLog(const std::u16string& Place) {
@@ -150,11 +133,6 @@ void WriteAll(HANDLE File, const std::string& Bytes) {
   }
 }
 
-std::string EncodeLog(const std::u16string& Text, TLogEncoding Encoding) {
-  if (Encoding == TLogEncoding::AnsiCodePage) return EncodeAnsiLog(Text);
-  return "\xEF\xBB\xBF" + EncodeUtf8(Text);
-}
-
 }  // namespace
 
 namespace {
@@ -188,18 +166,72 @@ std::u16string TLocalStamps::operator()() {
   return fStamp;
 }
 
-void SaveLog(const TLogLines& Log, std::u16string_view ListPath, TLogEncoding Encoding) {
+TEncodedLog::TEncodedLog(TLogEncoding Encoding) : fEncoding(Encoding) {
+  if (Encoding == TLogEncoding::Utf8WithMark || GetACP() == CP_UTF8) {
+    fBlocks.emplace_back("\xEF\xBB\xBF");
+  }
+}
+
+void TEncodedLog::AddLine(std::initializer_list<std::u16string_view> Pieces) {
+  for (const std::u16string_view Piece : Pieces) {
+    if (Piece.size() < kOwnBlock) {
+      fPending.append(Piece);
+      continue;
+    }
+    Flush();
+    Encode(Piece);
+  }
+  fPending.append(u"\r\n");
+  if (fPending.size() >= kGathered) Flush();
+}
+
+const std::vector<std::string>& TEncodedLog::Blocks() {
+  Flush();
+  if (fFailed) {
+    // The text cannot become the log's bytes: the log cannot be written,
+    // whatever memory there is.
+    SetLastError(fError);
+    FailBatch(kFailureLogWrite);
+  }
+  return fBlocks;
+}
+
+void TEncodedLog::Encode(std::u16string_view Text) {
+  if (fFailed || Text.empty()) return;
+  std::string Block;
+  if (fEncoding == TLogEncoding::Utf8WithMark) {
+    AppendUtf8(Block, Text);
+  } else if (!AppendAnsiBoundary(Block, Text)) {
+    fFailed = true;
+    fError = GetLastError();
+    return;
+  }
+  fBlocks.push_back(std::move(Block));
+}
+
+void TEncodedLog::Flush() {
+  Encode(fPending);
+  fPending.clear();
+}
+
+void SaveLog(TEncodedLog& Log, std::u16string_view ListPath) {
   // Everything is converted before anything is created, so that a failure
   // there leaves the folder as it was.
-  const std::string Bytes = EncodeLog(Log.Text(), Encoding);
+  const std::vector<std::string>& Blocks = Log.Blocks();
   const std::u16string Place = LogPathFor(ListPath);
   RefuseReadOnlyLog(Place);
   TTemporaryLog Temporary(ListPath);
-  WriteAll(Temporary.Handle(), Bytes);
+  for (const std::string& Block : Blocks) WriteAll(Temporary.Handle(), Block);
   if (!FlushFileBuffers(Temporary.Handle())) {
     FailBatch(kFailureLogWrite);
   }
   Temporary.Close();
   if (!ReplaceLog(Temporary.Path(), Place)) FailBatch(kFailureLogCreate);
   Temporary.Kept();
+}
+
+void SaveLog(const TLogLines& Log, std::u16string_view ListPath, TLogEncoding Encoding) {
+  TEncodedLog Encoded(Encoding);
+  for (const std::u16string& Line : Log.Lines()) Encoded.AddLine({Line});
+  SaveLog(Encoded, ListPath);
 }

@@ -1,8 +1,12 @@
 #pragma once
 // The verification log's contact with the system: the time stamp from the
 // local clock and the regional settings, and the one write to disk.
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "LogLines.h"
 
@@ -27,11 +31,41 @@ enum class TLogEncoding {
   Utf8WithMark,  // CheckHashesFromFileW: every character kept, whatever the code page
 };
 
-// Writes the lines to "Hashes.log" in the list's folder, replacing any
-// earlier file in one rename: the text in Encoding, written to a new
-// temporary file beside it and flushed first. A link of that name is
-// replaced, never written through. A log that cannot be created, written or
-// put in place ends the call through FailBatch, and the earlier log is then
-// as it was.
+// The log's bytes, encoded as its lines are added: a batch keeps no UTF-16
+// text of its log, and the saved file is these bytes as they stand. Short
+// pieces are gathered and encoded together; a long one (a name of
+// megabytes) is encoded from where it lies, in a block of its own.
+class TEncodedLog final : public TLogSink {
+ public:
+  explicit TEncodedLog(TLogEncoding Encoding);
+  void AddLine(std::initializer_list<std::u16string_view> Pieces) override;
+  // Every line added, encoded, in order; the mark first. Fails through
+  // FailBatch (kFailureLogWrite, with the conversion's error) when a text
+  // could not be converted: the file cannot hold it.
+  const std::vector<std::string>& Blocks();
+
+ private:
+  // A piece this long is encoded where it lies; gathered pieces are
+  // encoded once they are this long.
+  static constexpr std::size_t kOwnBlock = 1u << 16;
+  static constexpr std::size_t kGathered = 1u << 18;
+
+  void Encode(std::u16string_view Text);
+  void Flush();
+
+  TLogEncoding fEncoding;
+  std::vector<std::string> fBlocks;
+  std::u16string fPending;
+  bool fFailed = false;
+  uint32_t fError = 0;
+};
+
+// Writes the log to "Hashes.log" in the list's folder, replacing any
+// earlier file in one rename: its bytes written to a new temporary file
+// beside it and flushed first. A link of that name is replaced, never
+// written through. A log that cannot be created, written or put in place
+// ends the call through FailBatch, and the earlier log is then as it was.
+void SaveLog(TEncodedLog& Log, std::u16string_view ListPath);
+// The same for lines kept as UTF-16 texts, in Encoding.
 void SaveLog(const TLogLines& Log, std::u16string_view ListPath,
              TLogEncoding Encoding = TLogEncoding::AnsiCodePage);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "HashTypes.h"
@@ -209,13 +210,12 @@ void TReadAhead::Run(int32_t Index, TReadBuffer& Buffer) {
   TPassResult Result{TPassOutcome::Missing, {}};
   std::exception_ptr Failure;
   try {
-    const std::u16string FullPath = EntryFullPath(fBaseFolder, Entry.FilePath);
     // What the batch does not look for, no worker opens; the caller does not
     // wait for it either, and its slot may be claimed again before this
     // worker is back (below).
-    if (LooksFor(Entry, fBaseFolder, FullPath)) {
+    if (const std::optional<std::u16string> FullPath = PathToLookFor(Entry, fBaseFolder)) {
       TRecordingStep Step(*this, Index);
-      Result = RunFileDigestPass(fOpenPathOf(FullPath), fHashType, &Step, &Buffer);
+      Result = RunFileDigestPass(fOpenPathOf(*FullPath), fHashType, &Step, &Buffer);
     }
   } catch (...) {
     Failure = std::current_exception();

@@ -32,13 +32,13 @@ class TWideFlavour final : public TBatchFlavour {
     return FullExtendedPath(FullPath);
   }
   std::u16string Expected(const TFileRec& Entry) override { return std::u16string(Entry.FileHash); }
-  const void* Name(const TFileRec& Entry, const std::u16string&) override {
+  const void* Name(const TFileRec& Entry) override {
     fName.emplace(Entry.FilePath);
     return fName->Get();
   }
-  void SaveLog(const TLogLines& Log) override {
-    ::SaveLog(Log, fLongListPath, TLogEncoding::Utf8WithMark);
-  }
+  void ReleaseName() override { fName.reset(); }
+  TLogEncoding LogEncoding() const override { return TLogEncoding::Utf8WithMark; }
+  void SaveLog(TEncodedLog& Log) override { ::SaveLog(Log, fLongListPath); }
 
  private:
   std::u16string fLongListPath;

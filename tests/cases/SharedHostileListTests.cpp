@@ -126,6 +126,39 @@ uint64_t WriteEntryList(const std::string& Path, int Count, int Width) {
       "\xEF\xBB\xBF");
 }
 
+// The two batch exports as the memory tests call them, with the same
+// list, base folder, callback and log flag.
+struct TBatchExport {
+  const char* Export;
+  bool Wide;
+};
+constexpr TBatchExport kBatchExports[] = {{"CheckHashesFromFile", false},
+                                          {"CheckHashesFromFileW", true}};
+
+int32_t RunBatchExport(TCaseHost& Host, const TBatchExport& Run, const std::string& List,
+                       const std::string& Base, const TCaseCallback& Callback, uint32_t WriteLog,
+                       std::vector<TCaseReport>& Reports) {
+  if (!Run.Wide) {
+    Host.CheckHashesFromFile(List.c_str(), Base.c_str(), Callback, Reports, WriteLog);
+    return 0;
+  }
+  const std::wstring ListW = Wide(List), BaseW = Wide(Base);
+  return Host.CheckHashesFromFileW(reinterpret_cast<const char16_t*>(ListW.c_str()),
+                                   reinterpret_cast<const char16_t*>(BaseW.c_str()), Callback,
+                                   Reports, WriteLog);
+}
+
+// The peak is the process's high-water mark: a list of at least Least bytes
+// and large enough that Factor times its size passes the mark that earlier
+// calls left, so that a call holding that much sets a new mark and is
+// measured exactly (were it to need less, the figure would be the earlier
+// mark, still an upper bound).
+uint64_t SizeThatSetsANewMark(uint64_t Least, double Factor) {
+  const TResourceSnapshot Now = TakeResourceSnapshot();
+  const uint64_t Mark = Now.PeakWorkingSet - std::min(Now.PeakWorkingSet, Now.WorkingSet);
+  return std::max<uint64_t>(Least, static_cast<uint64_t>(double(Mark) / Factor));
+}
+
 // At its peak a batch holds the list's text (in UTF-16, twice the size of a
 // list of one-byte characters) and its entries, never the list's bytes,
 // text and lines at once: below three times the list's size, in either
@@ -137,33 +170,16 @@ TEST(SharedHostileList, ABatchPeaksBelowThreeTimesItsList) {
   TCaseCallback None;
   None.Present = false;  // a script's nil: no reports for the test to keep
   constexpr int Width = 128, kLeastLines = 300000;  // 38 MB
-  const struct {
-    const char* Export;
-    bool Wide;
-  } Runs[] = {{"CheckHashesFromFile", false}, {"CheckHashesFromFileW", true}};
-  for (const auto& Run : Runs) {
+  for (const TBatchExport& Run : kBatchExports) {
     SCOPED_TRACE(Run.Export);
-    // The peak is the process's high-water mark: a list large enough that
-    // twice its size passes the mark that earlier calls left, so that the
-    // call sets a new one and is measured exactly (were it to need less, the
-    // figure would be the earlier mark, still an upper bound).
-    const TResourceSnapshot Now = TakeResourceSnapshot();
-    const uint64_t Mark = Now.PeakWorkingSet - std::min(Now.PeakWorkingSet, Now.WorkingSet);
-    const int Lines = std::max<int>(kLeastLines, static_cast<int>(Mark / 3 * 2 / Width));
+    const int Lines =
+        static_cast<int>(SizeThatSetsANewMark(uint64_t{kLeastLines} * Width, 1.5) / Width);
     const std::string List = Folder.At(std::string(Run.Export) + ".md5");
     const uint64_t Size = WriteEntryList(List, Lines, Width);
-    const std::wstring ListW = Wide(List), BaseW = Wide(Folder.Path());
     std::vector<TCaseReport> Reports;
     int32_t Result = 0;
-    const uint64_t Growth = PeakGrowthOf([&] {
-      if (Run.Wide) {
-        Result = Host.CheckHashesFromFileW(reinterpret_cast<const char16_t*>(ListW.c_str()),
-                                           reinterpret_cast<const char16_t*>(BaseW.c_str()), None,
-                                           Reports, 0);
-      } else {
-        Host.CheckHashesFromFile(List.c_str(), Folder.Path().c_str(), None, Reports, 0);
-      }
-    });
+    const uint64_t Growth = PeakGrowthOf(
+        [&] { Result = RunBatchExport(Host, Run, List, Folder.Path(), None, 0, Reports); });
     // Every line a file that is not intact.
     if (Run.Wide) {
       EXPECT_EQ(Result, Lines);
@@ -172,7 +188,73 @@ TEST(SharedHostileList, ABatchPeaksBelowThreeTimesItsList) {
                 Run.Export, Size / 1e6, Growth / 1e6, double(Growth) / double(Size));
     EXPECT_GT(Growth, 0u) << "no peak measured";
     EXPECT_LT(Growth, 3 * Size);
-    DeleteFileW(ListW.c_str());
+    DeleteFileW(Wide(List).c_str());
+  }
+}
+
+// Start and then Size - Start.size() bytes 'n' without a line end, written
+// a megabyte at a time: one line that the test never holds whole.
+void WriteOneLongLine(const std::string& Path, const std::string& Start, uint64_t Size) {
+  HANDLE File = CreateFileW(Wide(Path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(File, INVALID_HANDLE_VALUE) << Path;
+  const std::string Piece(1u << 20, 'n');
+  bool Written = true;
+  DWORD Done = 0;
+  Written = WriteFile(File, Start.data(), static_cast<DWORD>(Start.size()), &Done, nullptr);
+  for (uint64_t Left = Size - Start.size(); Left > 0 && Written;) {
+    const DWORD Ask = static_cast<DWORD>(std::min<uint64_t>(Left, Piece.size()));
+    Written = WriteFile(File, Piece.data(), Ask, &Done, nullptr) && Done == Ask;
+    Left -= Ask;
+  }
+  CloseHandle(File);
+  ASSERT_TRUE(Written) << Path;
+}
+
+// One entry whose name is the whole list, far longer than any path: the
+// batch holds the list's text (twice its size) and, with the log, the log's
+// bytes (once more), and no other copy of the name: no joined or extended
+// path for it, which names no file anyway, and no log text besides the
+// bytes that are saved. Its log line is the one any missing file gets.
+TEST(SharedHostileList, OneLineOfTensOfMegabytesPeaksAtThreeTimesItsList) {
+  TCaseHost& Host = CaseHost();
+  const TFolder Folder("line-memory");
+  TCaseCallback None;
+  None.Present = false;
+  const std::string Start = "0CC175B9C0F1B6A831C399E269772661 *";
+  const std::string Head = "]:  [" + Folder.Path() + "\\";
+  const std::string Tail =
+      "]  Expected Hash:  [0CC175B9C0F1B6A831C399E269772661]  Calculated Hash:  [Null]  Status:  "
+      "[File Not Found]\r\n";
+  for (const TBatchExport& Run : kBatchExports) {
+    SCOPED_TRACE(Run.Export);
+    const std::string List = Folder.At(std::string(Run.Export) + ".md5");
+    // The text and the log's bytes alone are three times the list.
+    const uint64_t Size = SizeThatSetsANewMark(24u << 20, 2.9);
+    WriteOneLongLine(List, Start, Size);
+    std::vector<TCaseReport> Reports;
+    int32_t Result = 0;
+    const uint64_t Growth = PeakGrowthOf(
+        [&] { Result = RunBatchExport(Host, Run, List, Folder.Path(), None, 1, Reports); });
+    std::printf("%s: one line of %.1f MB, peak %.1f MB above the start, %.2f times the list\n",
+                Run.Export, Size / 1e6, Growth / 1e6, double(Growth) / double(Size));
+    EXPECT_GT(Growth, 0u) << "no peak measured";
+    EXPECT_LT(double(Growth), 3.2 * double(Size));
+    if (Run.Wide) {
+      EXPECT_EQ(Result, 1);
+    }
+    const std::string Log = ReadFileText(Folder.At("Hashes.log"));
+    if (Run.Wide) {
+      EXPECT_EQ(Log.compare(0, 3, "\xEF\xBB\xBF"), 0);
+    }
+    const std::size_t At = Log.find(Head);
+    ASSERT_NE(At, std::string::npos);
+    const std::size_t Name = At + Head.size(), NameSize = Size - Start.size();
+    EXPECT_EQ(Log.find_first_not_of('n', Name), Name + NameSize);
+    EXPECT_EQ(Log.compare(Name + NameSize, Tail.size(), Tail), 0);
+    EXPECT_EQ(LogSummaryOf(Log),
+              "Total Files:  1  Files Processed:  1  Ok:  0  Missing:  1  Bad:  0");
+    DeleteFileW(Wide(List).c_str());
   }
 }
 

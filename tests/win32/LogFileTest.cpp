@@ -8,7 +8,10 @@
 #include "CaughtFailure.h"
 #include "DllHarness.h"
 #include "LogFile.h"
+#include "PathNames.h"
 #include "ResultCodes.h"
+#include "Utf8.h"
+#include "WholeAnsiConversion.h"
 
 namespace {
 
@@ -78,6 +81,50 @@ TEST(LogFile, ALogThatCannotBeCreatedFailsWithItsCodeAndLeavesTheEarlierOne) {
     EXPECT_EQ(Failure->Code(), kFailureLogCreate);
     EXPECT_EQ(Failure->SystemError(), Case.SystemError);
     EXPECT_EQ(ReadFileText(Log), "an earlier log\r\n");
+  }
+}
+
+// A batch's log is encoded as its lines are added, long pieces where they
+// lie and short ones gathered: the same bytes as the whole text of the same
+// lines encoded at once, in either encoding.
+TEST(LogFile, LinesEncodedAsTheyComeAreTheBytesOfTheWholeText) {
+  // A name longer than a block of its own, with pairs, lone surrogates,
+  // characters outside the code page and separators throughout; a base
+  // folder that ends in a backslash and one that does not.
+  std::u16string LongName;
+  while (LongName.size() < 70000) LongName.append(u"ab\\\U0001F600\x0416\xD83D:\x00E9.");
+  const std::u16string Bases[] = {u"C:\\D\x0416", u"C:\\Data\\"};
+  const auto Stamp = [] { return std::u16string(u"[S]"); };
+  for (const TLogEncoding Encoding : {TLogEncoding::AnsiCodePage, TLogEncoding::Utf8WithMark}) {
+    SCOPED_TRACE(Encoding == TLogEncoding::AnsiCodePage ? "ANSI code page" : "UTF-8");
+    TLogLines Whole(Stamp);
+    TEncodedLog Bytes(Encoding);
+    TLogLines AsTheyCome(Stamp, &Bytes);
+    // Enough short lines that the gathered ones are encoded in between.
+    for (int Line = 0; Line < 400; ++Line) {
+      const std::u16string& Base = Bases[Line % 2];
+      const std::u16string Name =
+          Line == 7 || Line == 300 ? LongName : u"f" + std::u16string(700, u'\x0416');
+      const int Result = Line % 3 == 0 ? kResultOk : kResultMissing;
+      Whole.AddFileLine(Result, EntryFullPath(Base, Name), u"ab\U0001F600", u"AB");
+      AsTheyCome.AddFileLine(Result, EntryFullPathParts(Base, Name), u"ab\U0001F600", u"AB");
+    }
+    Whole.AddInterruption();
+    AsTheyCome.AddInterruption();
+    Whole.AddSummary(400, 400);
+    AsTheyCome.AddSummary(400, 400);
+    std::string Expected;
+    if (Encoding == TLogEncoding::Utf8WithMark) {
+      Expected = "\xEF\xBB\xBF" + EncodeUtf8(Whole.Text());
+    } else {
+      if (GetACP() == CP_UTF8) Expected = "\xEF\xBB\xBF";
+      Expected += WholeAnsiConversion(Whole.Text());
+    }
+    std::string Got;
+    for (const std::string& Block : Bytes.Blocks()) Got += Block;
+    EXPECT_GT(Bytes.Blocks().size(), 4u) << "the pieces were not encoded apart";
+    EXPECT_EQ(Got.size(), Expected.size());
+    EXPECT_TRUE(Got == Expected);
   }
 }
 
