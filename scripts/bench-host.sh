@@ -163,6 +163,11 @@ for name in ("large.md5", "large.sha256"):
         assert size == 128 << 20, line + ": %d bytes" % size
 PY
 
+# The small files' list in slices of 1,000 lines, which the contenders take
+# turns on one by one.
+awk -v dir="$data" '{ print > sprintf("%s/small-slice%d.sha256", dir, int((NR - 1) / 1000)) }' \
+  "$data/small.sha256"
+
 # Where the probe saves the log it times.
 mkdir -p "$data/probe"
 
@@ -405,9 +410,9 @@ files=$(grep -c . "$data/small.sha256")
     row("host: the calls alone, " calls_files " files", "SHA-256", ms(calls_ours), ms(calls_builtin) " built-in",
         x(calls_builtin / calls_ours), "-")
     }
-    if ("small" in ahead_w) {
-      l = "small"
-      row("host: CheckHashesFromFileExW, " ahead_files[l] " files, WriteLog", "SHA-256",
+    for (k = 1; k <= 2; k++) { l = k == 1 ? "small" : "small/sliced"
+      if (!(l in ahead_w)) continue
+      row("host: CheckHashesFromFileExW, " ahead_files[l] " files, WriteLog" (k == 2 ? ", in 10 turns of 1000" : ""), "SHA-256",
           ms(ahead_all[l]) " Threads=0", ms(ahead_loop[l]) " script loop, WriteLog",
           x(ahead_loop[l] / ahead_all[l]), "1.50x")
       row("", "SHA-256", "", ms(ahead_w[l]) " CheckHashesFromFileW",

@@ -503,9 +503,52 @@ begin
     Emit(Format('aheadpeers %s %s %s', [What, Us(Bests[3]), Us(Bests[4])]));
 end;
 
+{ The same contenders over the small files in slices of SliceFiles (lists
+  small-sliceK.sha256, K from 0), all taking turns on each slice before the
+  next: a round is the sum over the slices, all of it run within seconds of
+  its peers' runs. Under Wine the cost of an open moves by a factor of two
+  or three with the machine's load (a busy machine wakes a thread sooner),
+  and that load can change within a round of whole lists. }
+procedure SlicedRow(What, Base: String; Slices, SliceFiles: Integer);
+var
+  I, K, S: Integer;
+  List: String;
+  Times, Sums, Bests: array[0..4] of Int64;
+  Names: array[0..4] of String;
+begin
+  Names[0] := 'wide/';
+  Names[1] := 'threads1/';
+  Names[2] := 'threads0/';
+  Names[3] := 'loop/';
+  Names[4] := 'floor/';
+  for K := 0 to 4 do Bests[K] := -1;
+  for I := 1 to Rounds do begin
+    for K := 0 to 4 do Sums[K] := 0;
+    for S := 0 to Slices - 1 do begin
+      List := DataPath(Format('small-slice%d.sha256', [S]));
+      for K := 0 to 4 do
+        case (I + S + K) mod 5 of
+          0: Times[0] := TimeWide(List, Base, -1, SliceFiles);
+          1: Times[1] := TimeWide(List, Base, 1, SliceFiles);
+          2: Times[2] := TimeWide(List, Base, 0, SliceFiles);
+          3: Times[3] := TimeLoop(List, Base, SliceFiles);
+          4: Times[4] := TimeFloor(Base, SliceFiles);
+        end;
+      for K := 0 to 4 do Sums[K] := Sums[K] + Times[K];
+    end;
+    for K := 0 to 4 do Bests[K] := Best(Names[K] + What, Bests[K], Sums[K]);
+    Emit(Format('turn %s %s %s %s %s %s', [What, Us(Sums[0]), Us(Sums[1]), Us(Sums[2]),
+      Us(Sums[3]), Us(Sums[4])]));
+  end;
+  Emit(Format('ahead %s %s %s %s %d', [What, Us(Bests[0]), Us(Bests[1]), Us(Bests[2]),
+    Slices * SliceFiles]));
+  Emit(Format('aheadpeers %s %s %s', [What, Us(Bests[3]), Us(Bests[4])]));
+end;
+
 procedure ReadAhead;
 begin
   AheadRow('small', DataPath('small.sha256'), DataPath('small'), True);
+  SlicedRow('small/sliced', DataPath('small'), 10, 1000);
   AheadRow('large/MD5', DataPath('large.md5'), DataPath('large'), False);
   AheadRow('large/SHA-256', DataPath('large.sha256'), DataPath('large'), False);
 end;
