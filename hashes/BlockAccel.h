@@ -80,6 +80,38 @@ static inline const uint8_t* PassThroughBuffer(uint8_t* Buffer, const uint8_t* I
   return Buffer;
 }
 
+// The blocks of a run through the component's buffer, each copied there one
+// block ahead: Block() is the block to read now; Next(), called as soon as
+// its words are in registers, copies the next one in. Copied right before it
+// is read, a block's loads are forwarded from the stores that made it, and
+// where the buffer crosses a page that forwarding fails: the loads then wait
+// until the stores retire, behind the whole of the block before (SHA-1 on an
+// AMD Zen 5 core: a fifth slower with the SHA extensions, a tenth on the
+// vector paths). One block ahead, the copy is long in memory when it is
+// read. With no buffer (a single block, already in it) the blocks are read
+// where they are. Internal linkage, as for the functions here: each sibling
+// source builds its own copy for its own instruction set.
+namespace {
+class TBlockFeed {
+ public:
+  TBlockFeed(uint8_t* Buffer, const uint8_t* Input, uint32_t Count)
+      : fBuffer(Buffer), fInput(Input), fLeft(Count) {
+    if (fBuffer != nullptr && fLeft > 0) __builtin_memcpy(fBuffer, fInput, 64);
+  }
+  const uint8_t* Block() const { return fBuffer != nullptr ? fBuffer : fInput; }
+  void Next() {
+    if (fLeft == 0 || --fLeft == 0) return;
+    fInput += 64;
+    if (fBuffer != nullptr) __builtin_memcpy(fBuffer, fInput, 64);
+  }
+
+ private:
+  uint8_t* fBuffer;
+  const uint8_t* fInput;
+  uint32_t fLeft;  // blocks from the one Block() gives on
+};
+}  // namespace
+
 // Zeroes the vector registers a block function may have left message words
 // in (all of XMM0-7, or XMM0-15 in 64-bit code). Internal linkage, so each
 // sibling source keeps its own copy.

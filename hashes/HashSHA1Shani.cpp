@@ -52,8 +52,8 @@ inline __m128i LoadBlockWords(const uint8_t* Block, int i, __m128i Reverse) {
   return _mm_shuffle_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(Block) + i), Reverse);
 }
 
-// Count blocks from Input, each through Buffer when there is one. Between
-// blocks the state stays in Abcd and E.
+// Count blocks from Input, each through Buffer when there is one (see
+// TBlockFeed). Between blocks the state stays in Abcd, Prev and Ep.
 inline void CompressBlocks(uint32_t State[5], uint8_t* Buffer, const uint8_t* Input,
                            uint32_t Count) {
   // Big-endian words with the first in the top dword: reverse all 16 bytes.
@@ -64,8 +64,9 @@ inline void CompressBlocks(uint32_t State[5], uint8_t* Buffer, const uint8_t* In
   __m128i Prev = _mm_setzero_si128();
   __m128i Ep = _mm_set_epi32(static_cast<int>(State[4]), 0, 0, 0);
 
-  for (; Count > 0; --Count, Input += 64) {
-    const uint8_t* Block = PassThroughBuffer(Buffer, Input);
+  TBlockFeed Feed(Buffer, Input, Count);
+  for (; Count > 0; --Count) {
+    const uint8_t* Block = Feed.Block();
     const __m128i Abcd0 = Abcd;
     const __m128i E0 = _mm_sha1nexte_epu32(Prev, Ep);
 
@@ -73,6 +74,7 @@ inline void CompressBlocks(uint32_t State[5], uint8_t* Buffer, const uint8_t* In
     __m128i M1 = LoadBlockWords(Block, 1, Reverse);
     __m128i M2 = LoadBlockWords(Block, 2, Reverse);
     __m128i M3 = LoadBlockWords(Block, 3, Reverse);
+    Feed.Next();
 
     FirstRounds(Abcd, Prev, Ep, M0);  // steps 0-3
     FourRounds<0>(Abcd, Prev, M1);
