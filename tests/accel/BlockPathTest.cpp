@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <random>
 #include <string>
 #include <vector>
@@ -240,15 +241,16 @@ TEST(BlockPaths, AgreeWithThePortableRoundsOnRandomStatesAndBlocks) {
 // A run of Count blocks gives the state that Count single blocks give, from
 // input at any offset, leaves the last block in the buffer (where the
 // component zeroes it), and writes nothing else. Runs of several lengths,
-// odd and even: a path may take its blocks in pairs, and prepare the next
-// pair's words in a second array amid one pair's rounds (three pairs bring
-// the first array back).
+// odd and even: a path may take its blocks in pairs, and in a long run
+// prepare the next block's or pair's words in a second array amid the
+// current one's rounds (from 16 units on; the third brings the first array
+// back, an odd run ends with a lone block).
 TEST(BlockPaths, RunsOfBlocksAgreeWithOneBlockAtATime) {
   ForEveryPath([](const TCase& Case, TAnyBlock) {
     const TAnyBlocks Run = ActiveRunPointer(Case.Algo);
     const TAnyBlock Portable = PortableBlock(Case.Algo);
     std::mt19937 Rng(static_cast<uint32_t>(Case.StateSize * 7 + Case.BlockSize));
-    for (uint32_t Count = 1; Count <= 7; ++Count) {
+    for (uint32_t Count : {1u, 2u, 3u, 4u, 5u, 6u, 7u, 16u, 17u, 32u, 33u, 35u}) {
       SCOPED_TRACE("run of " + std::to_string(Count));
       std::vector<uint8_t> Data(Count * Case.BlockSize + 3);
       for (uint8_t& B : Data) B = static_cast<uint8_t>(Rng());
