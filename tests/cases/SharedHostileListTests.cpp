@@ -131,6 +131,7 @@ uint64_t WriteEntryList(const std::string& Path, int Count, int Width) {
 struct TBatchExport {
   const char* Export;
   bool Wide;
+  bool Ahead = false;  // CheckHashesFromFileExW, workers reading ahead (a thread per processor)
 };
 constexpr TBatchExport kBatchExports[] = {{"CheckHashesFromFile", false},
                                           {"CheckHashesFromFileW", true}};
@@ -143,9 +144,12 @@ int32_t RunBatchExport(TCaseHost& Host, const TBatchExport& Run, const std::stri
     return 0;
   }
   const std::wstring ListW = Wide(List), BaseW = Wide(Base);
-  return Host.CheckHashesFromFileW(reinterpret_cast<const char16_t*>(ListW.c_str()),
-                                   reinterpret_cast<const char16_t*>(BaseW.c_str()), Callback,
-                                   Reports, WriteLog);
+  const auto* ListText = reinterpret_cast<const char16_t*>(ListW.c_str());
+  const auto* BaseText = reinterpret_cast<const char16_t*>(BaseW.c_str());
+  if (Run.Ahead) {
+    return Host.CheckHashesFromFileExW(ListText, BaseText, Callback, Reports, WriteLog, 0);
+  }
+  return Host.CheckHashesFromFileW(ListText, BaseText, Callback, Reports, WriteLog);
 }
 
 // The peak is the process's high-water mark: a list of at least Least bytes
@@ -211,37 +215,46 @@ void WriteOneLongLine(const std::string& Path, const std::string& Start, uint64_
   ASSERT_TRUE(Written) << Path;
 }
 
-// One entry whose name is the whole list, far longer than any path: the
-// batch holds the list's text (twice its size) and, with the log, the log's
-// bytes (once more), and no other copy of the name: no joined or extended
-// path for it, which names no file anyway, and no log text besides the
-// bytes that are saved. Its log line is the one any missing file gets.
+// An entry whose name is almost the whole list, far longer than any path:
+// the batch holds the list's text (twice its size) and, with the log, the
+// log's bytes (once more), and no other copy of the name: no joined or
+// extended path for it, which names no file anyway, not in a worker that
+// reads ahead either, and no log text besides the bytes that are saved. Its
+// log line is the one any missing file gets.
 TEST(SharedHostileList, OneLineOfTensOfMegabytesPeaksAtThreeTimesItsList) {
   TCaseHost& Host = CaseHost();
   const TFolder Folder("line-memory");
+  Folder.Put("empty.txt", "");
   TCaseCallback None;
   None.Present = false;
-  const std::string Start = "0CC175B9C0F1B6A831C399E269772661 *";
-  const std::string Head = "]:  [" + Folder.Path() + "\\";
+  // A file to read first, so that the workers of the third export have
+  // two entries to share.
+  const std::string Start =
+      "D41D8CD98F00B204E9800998ECF8427E *empty.txt\r\n0CC175B9C0F1B6A831C399E269772661 *";
+  const std::string Head = "]:  [" + Folder.Path() + "\\n";
   const std::string Tail =
       "]  Expected Hash:  [0CC175B9C0F1B6A831C399E269772661]  Calculated Hash:  [Null]  Status:  "
       "[File Not Found]\r\n";
-  for (const TBatchExport& Run : kBatchExports) {
+  const TBatchExport Runs[] = {
+      kBatchExports[0], kBatchExports[1], {"CheckHashesFromFileExW", true, true}};
+  for (const TBatchExport& Run : Runs) {
     SCOPED_TRACE(Run.Export);
     const std::string List = Folder.At(std::string(Run.Export) + ".md5");
     // The text and the log's bytes alone are three times the list.
     const uint64_t Size = SizeThatSetsANewMark(24u << 20, 2.9);
     WriteOneLongLine(List, Start, Size);
+    DeleteFileW(Wide(Folder.At("Hashes.log")).c_str());  // the run before's
     std::vector<TCaseReport> Reports;
     int32_t Result = 0;
     const uint64_t Growth = PeakGrowthOf(
         [&] { Result = RunBatchExport(Host, Run, List, Folder.Path(), None, 1, Reports); });
+    EXPECT_FALSE(Host.LastRaised().Raised) << "exception " << std::hex << Host.LastRaised().Code;
     std::printf("%s: one line of %.1f MB, peak %.1f MB above the start, %.2f times the list\n",
                 Run.Export, Size / 1e6, Growth / 1e6, double(Growth) / double(Size));
     EXPECT_GT(Growth, 0u) << "no peak measured";
     EXPECT_LT(double(Growth), 3.2 * double(Size));
     if (Run.Wide) {
-      EXPECT_EQ(Result, 1);
+      EXPECT_EQ(Result, 1);  // the long name
     }
     const std::string Log = ReadFileText(Folder.At("Hashes.log"));
     if (Run.Wide) {
@@ -249,11 +262,11 @@ TEST(SharedHostileList, OneLineOfTensOfMegabytesPeaksAtThreeTimesItsList) {
     }
     const std::size_t At = Log.find(Head);
     ASSERT_NE(At, std::string::npos);
-    const std::size_t Name = At + Head.size(), NameSize = Size - Start.size();
+    const std::size_t Name = At + Head.size() - 1, NameSize = Size - Start.size();
     EXPECT_EQ(Log.find_first_not_of('n', Name), Name + NameSize);
     EXPECT_EQ(Log.compare(Name + NameSize, Tail.size(), Tail), 0);
     EXPECT_EQ(LogSummaryOf(Log),
-              "Total Files:  1  Files Processed:  1  Ok:  0  Missing:  1  Bad:  0");
+              "Total Files:  2  Files Processed:  2  Ok:  1  Missing:  1  Bad:  0");
     DeleteFileW(Wide(List).c_str());
   }
 }
