@@ -85,3 +85,10 @@ uint32_t CpuFeatures() {
 }
 
 void MaskCpuFeatures(uint32_t Allowed) { AllowedFeatures = Allowed; }
+
+void ClearUpperVectorState() {
+  // The CPU's own word, not the masked one: VZEROUPPER runs wherever the CPU
+  // and OS have AVX, whatever path a test has made the dispatch choose.
+  if (Detected & NotDetected) Detected = DecodeCpuFeatures(ReadCpuIdWords());
+  if (Detected & CpuFeature::AVX) asm volatile("vzeroupper");
+}

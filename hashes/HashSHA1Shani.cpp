@@ -56,6 +56,7 @@ inline __m128i LoadBlockWords(const uint8_t* Block, int i, __m128i Reverse) {
 // TBlockFeed). Between blocks the state stays in Abcd, Prev and Ep.
 inline void CompressBlocks(uint32_t State[5], uint8_t* Buffer, const uint8_t* Input,
                            uint32_t Count) {
+  ClearUpperVectorState();
   // Big-endian words with the first in the top dword: reverse all 16 bytes.
   const __m128i Reverse = _mm_set_epi64x(0x0001020304050607LL, 0x08090a0b0c0d0e0fLL);
 
