@@ -18,8 +18,8 @@
 // (defined with the feature detection). Legacy-SSE code entered while other
 // code of the process had left them dirty ran each SHA instruction a cycle
 // slower on an AMD Zen 5 core (SHA1RNDS4 7 cycles instead of 6, SHA1NEXTE 3
-// instead of 2, a SHA-1 block 167 cycles instead of 125), until the process
-// ended; run before the first such instruction, it kept them at full speed.
+// instead of 2, a SHA-1 block 167 cycles instead of 125); run before the
+// first such instruction, it kept them at full speed.
 void ClearUpperVectorState();
 
 void Sha1BlockShani(uint32_t State[5], const uint8_t Block[64]);
