@@ -43,6 +43,7 @@ inline __m128i LoadBlockWords(const uint8_t* Block, int i, __m128i ByteSwap) {
 // blocks the state stays in Abef and Cdgh.
 inline void CompressBlocks(uint32_t State[8], uint8_t* Buffer, const uint8_t* Input,
                            uint32_t Count) {
+  ClearUpperVectorState();
   // Big-endian words: reverse the bytes of each dword.
   const __m128i ByteSwap = _mm_set_epi64x(0x0c0d0e0f08090a0bLL, 0x0405060700010203LL);
 
