@@ -77,18 +77,23 @@ uint32_t DecodeCpuFeatures(const TCpuIdWords& Words) {
   return Features;
 }
 
-uint32_t CpuFeatures() {
-  // The library runs on its caller's thread only; a second thread racing
-  // here would store the same value.
+namespace {
+
+// The CPU's own word, read once. A second thread racing here (a worker that
+// reads ahead) would store the same value.
+uint32_t DetectedFeatures() {
   if (Detected & NotDetected) Detected = DecodeCpuFeatures(ReadCpuIdWords());
-  return Detected & AllowedFeatures;
+  return Detected;
 }
+
+}  // namespace
+
+uint32_t CpuFeatures() { return DetectedFeatures() & AllowedFeatures; }
 
 void MaskCpuFeatures(uint32_t Allowed) { AllowedFeatures = Allowed; }
 
 void ClearUpperVectorState() {
   // The CPU's own word, not the masked one: VZEROUPPER runs wherever the CPU
   // and OS have AVX, whatever path a test has made the dispatch choose.
-  if (Detected & NotDetected) Detected = DecodeCpuFeatures(ReadCpuIdWords());
-  if (Detected & CpuFeature::AVX) asm volatile("vzeroupper");
+  if (DetectedFeatures() & CpuFeature::AVX) asm volatile("vzeroupper");
 }

@@ -131,8 +131,7 @@ template <class TVisit>
 void ForEachCodePoint(std::u16string_view Text, TVisit&& Visit) {
   for (std::size_t I = 0; I < Text.size(); ++I) {
     uint32_t Code = Text[I];
-    if (Code >= 0xD800 && Code <= 0xDBFF && I + 1 < Text.size() && Text[I + 1] >= 0xDC00 &&
-        Text[I + 1] <= 0xDFFF) {
+    if (IsHighSurrogate(Text[I]) && I + 1 < Text.size() && IsLowSurrogate(Text[I + 1])) {
       Code = 0x10000 + ((Code - 0xD800) << 10 | (Text[I + 1] - 0xDC00));
       ++I;
     }

@@ -8,6 +8,10 @@
 #include <string>
 #include <string_view>
 
+// The two halves of a surrogate pair.
+inline constexpr bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
+inline constexpr bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
+
 // Bytes of the well-formed sequence that starts at Text[At], or 0 when the
 // sequence there is not well formed.
 std::size_t Utf8SequenceLength(std::string_view Text, std::size_t At);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "PathNames.h"
+#include "Utf8.h"  // IsHighSurrogate, IsLowSurrogate
 #include "WinApi.h"
 
 std::u16string FromAnsiBoundary(const char* Text) {
@@ -22,9 +23,6 @@ std::u16string FromWideBoundary(const char16_t* Text) {
 }
 
 namespace {
-
-bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
-bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
 
 // The length of the piece of at most Piece units that starts Text, one
 // unit shorter or longer where it would part a surrogate pair.
